@@ -1,0 +1,62 @@
+#pragma once
+
+// In-memory implementations of the line view and the text field: a CR LF text with a caret,
+// behaving as the window's memo does.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "segments/pattern_list.h"
+
+namespace segments {
+
+class MemoryPatternList final : public PatternList {
+public:
+    MemoryPatternList() = default;
+    // `text` uses CR LF between lines.
+    explicit MemoryPatternList(std::string text) : m_text(std::move(text)) {}
+
+    int Count() const override;
+    std::string Line(int i) const override;
+    void DeleteLine(int i) override;
+    void Append(std::string_view line) override;
+    void ReplaceLine(int i, std::string_view line) override;
+    void Clear() override;
+    int CaretLine() const override;
+
+    const std::string& Text() const { return m_text; }
+    // Replaces the whole text, as a paste into an emptied memo would, and notifies.
+    void SetText(std::string text);
+    // The caret as a byte offset into Text(); SetCaret clamps it to the text.
+    std::size_t Caret() const { return m_caret; }
+    void SetCaret(std::size_t offset);
+
+    // Runs after every change of the text, inside the operation that made it, as the memo's
+    // change event does.
+    std::function<void()> onChange;
+
+private:
+    // Byte offset of the start of line i, or npos when the text has no such line (the final
+    // empty line does exist here).
+    std::size_t LineStart(int i) const;
+    std::size_t LineEnd(std::size_t start) const;
+    void Changed();
+
+    std::string m_text;
+    std::size_t m_caret = 0;
+};
+
+class MemoryTextField final : public TextField {
+public:
+    MemoryTextField() = default;
+    explicit MemoryTextField(std::string text) : m_text(std::move(text)) {}
+    std::string Text() const override { return m_text; }
+    void SetText(std::string_view text) override { m_text = text; }
+
+private:
+    std::string m_text;
+};
+
+}  // namespace segments
