@@ -1,0 +1,166 @@
+#include "app/controls.h"
+
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+#include "app/cp1251_text.h"
+
+namespace app {
+
+namespace {
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+}  // namespace
+
+QValidator::State SingleLineCp1251Validator::validate(QString& input, int& pos) const {
+    const auto isBreak = [](QChar c) { return IsLineBreak(c); };
+    const auto first = std::find_if(input.cbegin(), input.cend(), isBreak);
+    if (first != input.cend()) {
+        // The text held no break before, so the break came with the text just inserted, which
+        // ends at the cursor: keep the inserted first line and whatever followed the insertion.
+        const int cut = static_cast<int>(first - input.cbegin());
+        if (pos > cut) {
+            input.remove(cut, pos - cut);
+            pos = cut;
+        }
+        const auto rest = std::find_if(input.cbegin(), input.cend(), isBreak);
+        if (rest != input.cend()) input.truncate(rest - input.cbegin());
+        pos = std::min(pos, static_cast<int>(input.size()));
+    }
+    input = Cp1251Safe(input, pos);
+    return Acceptable;
+}
+
+LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new SingleLineCp1251Validator(this));
+}
+
+void LineEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    // A handler may rewrite the text, which drops the selection that a Tab just made; make it
+    // again afterwards, also when the handler fails half way.
+    const bool selectWhole = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    const auto reselect = qScopeGuard([this, selectWhole] {
+        if (selectWhole) selectAll();
+    });
+    emit entered();
+}
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void Memo::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressedInside = true;
+        m_releaseEndsDoubleClick = false;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void Memo::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_leftPressedInside = true;
+        m_releaseEndsDoubleClick = true;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void Memo::mouseReleaseEvent(QMouseEvent* event) {
+    // The caret (and a drag's selection) is placed by the base class; read it only afterwards.
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !m_leftPressedInside) return;
+    m_leftPressedInside = false;
+    const bool endsDoubleClick = std::exchange(m_releaseEndsDoubleClick, false);
+    if (endsDoubleClick || !viewport()->rect().contains(event->position().toPoint())) return;
+    emit clicked();
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+    const QString safe = Cp1251Safe(event->text());
+    if (safe == event->text()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), safe, event->isAutoRepeat(),
+                   event->count());
+    QPlainTextEdit::keyPressEvent(&copy);
+    event->setAccepted(copy.isAccepted());
+}
+
+void Memo::inputMethodEvent(QInputMethodEvent* event) {
+    const QString safe = Cp1251Safe(event->commitString());
+    if (safe != event->commitString()) {
+        event->setCommitString(safe, event->replacementStart(), event->replacementLength());
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void Memo::insertFromMimeData(const QMimeData* source) {
+    // Paste and drop both arrive here; a plain-text memo takes only the text.
+    if (source == nullptr || !source->hasText()) return;
+    QMimeData safe;
+    safe.setText(Cp1251Safe(source->text()));
+    QPlainTextEdit::insertFromMimeData(&safe);
+}
+
+SegmentButton::SegmentButton(QWidget* parent, segments::SegmentLetter letter)
+    : QToolButton(parent), m_letter(letter) {
+    setFocusPolicy(Qt::NoFocus);
+    setAutoRaise(true);
+}
+
+void SegmentButton::setFlat(bool flat) {
+    if (flat == isFlat()) return;
+    setAutoRaise(flat);
+    if (flat) {
+        setPalette(QPalette());
+        return;
+    }
+    QPalette lit = palette();
+    lit.setColor(QPalette::Button, QColor(0xE8, 0x10, 0x10));
+    setPalette(lit);
+}
+
+AutoSizeLabel::AutoSizeLabel(QWidget* parent, bool transparent) : QLabel(parent) {
+    setAutoFillBackground(!transparent);
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setMargin(0);
+    setIndent(0);
+}
+
+void AutoSizeLabel::setCaption(const QString& caption) {
+    if (caption == text()) return;
+    setText(caption);
+    adjustSize();
+}
+
+QSize AutoSizeLabel::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    // An empty caption still measures one space, as on the desktop this window comes from.
+    const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
+    return {metrics.horizontalAdvance(shown), metrics.height()};
+}
+
+Bevel::Bevel(QWidget* parent) : QFrame(parent) {
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+}  // namespace app

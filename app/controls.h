@@ -1,0 +1,99 @@
+#pragma once
+
+// The control kinds of the window, each a Qt widget taught the few behaviours the handlers rely
+// on and Qt does not give by default.
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QValidator>
+
+#include "segments/segments.h"
+
+namespace app {
+
+// Keeps a single-line edit to what the tools can hold: the first line of a multi-line paste,
+// and '?' for each character that Windows-1251 lacks.
+class SingleLineCp1251Validator final : public QValidator {
+    Q_OBJECT
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};
+
+class LineEdit final : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit LineEdit(QWidget* parent);
+
+signals:
+    // The focus came from another control of the window: not back from another program or a
+    // popup, and not while the edit already had it.
+    void entered();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+};
+
+class Memo final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit Memo(QWidget* parent);
+
+signals:
+    // Left button pressed and released inside the text area, after the caret (or the drag's
+    // selection) is in place. Once per double click.
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    bool m_leftPressedInside = false;
+    // Qt sends press, release, double-click, release: the second release ends the double click.
+    bool m_releaseEndsDoubleClick = false;
+};
+
+// One bar (or the point) of the digit. Flat is a dark segment, raised a lit one; the lit face is
+// red because a flat tool button draws a raised frame under the pointer and would pass for lit.
+class SegmentButton final : public QToolButton {
+    Q_OBJECT
+    Q_PROPERTY(bool flat READ isFlat WRITE setFlat)
+public:
+    SegmentButton(QWidget* parent, segments::SegmentLetter letter);
+
+    segments::SegmentLetter letter() const { return m_letter; }
+    bool isFlat() const { return autoRaise(); }
+    void setFlat(bool flat);
+
+private:
+    segments::SegmentLetter m_letter;
+};
+
+// One line of text; it takes the size of its text and keeps its left and top edges.
+class AutoSizeLabel final : public QLabel {
+    Q_OBJECT
+public:
+    AutoSizeLabel(QWidget* parent, bool transparent);
+
+    // Setting the caption it already has does nothing.
+    void setCaption(const QString& caption);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+// A sunken outline, drawn only: clicks go through to whatever lies beneath.
+class Bevel final : public QFrame {
+    Q_OBJECT
+public:
+    explicit Bevel(QWidget* parent);
+};
+
+}  // namespace app

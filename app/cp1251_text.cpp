@@ -1,0 +1,72 @@
+#include "app/cp1251_text.h"
+
+#include "lcd/cp1251.h"
+
+namespace app {
+
+namespace {
+
+// Calls `out(byte or nullopt, utf16Length)` for each character of `text`.
+template <typename Out>
+void ForEachCharacter(QStringView text, Out&& out) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
+            out(std::optional<unsigned char>{}, 2);
+            i += 2;
+            continue;
+        }
+        // A lone surrogate has no Windows-1251 byte either, and UnicodeToCp1251 says so.
+        out(lcd::UnicodeToCp1251(c), 1);
+        ++i;
+    }
+}
+
+}  // namespace
+
+QString FromCp1251(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char b : bytes) {
+        text.append(
+            QChar(static_cast<char16_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b)))));
+    }
+    return text;
+}
+
+std::string ToCp1251(QStringView text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    ForEachCharacter(text, [&](std::optional<unsigned char> b, int) {
+        bytes.push_back(
+            static_cast<char>(b.value_or(static_cast<unsigned char>(kReplacementChar))));
+    });
+    return bytes;
+}
+
+QString Cp1251Safe(QStringView text) {
+    int position = 0;
+    return Cp1251Safe(text, position);
+}
+
+QString Cp1251Safe(QStringView text, int& position) {
+    QString safe;
+    safe.reserve(text.size());
+    qsizetype consumed = 0;
+    int newPosition = position;
+    ForEachCharacter(text, [&](std::optional<unsigned char> b, int length) {
+        if (b) {
+            safe.append(text.mid(consumed, length));
+        } else {
+            safe.append(QChar(kReplacementChar));
+            if (length == 2 && consumed < position) --newPosition;
+        }
+        consumed += length;
+    });
+    position = newPosition;
+    return safe;
+}
+
+}  // namespace app

@@ -1,0 +1,283 @@
+#include "app/tform1.h"
+
+#include <QButtonGroup>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QWindow>
+#include <algorithm>
+#include <span>
+#include <string>
+
+#include "app/controls.h"
+#include "lcd/lcd.h"
+#include "segments/pattern_list.h"
+
+namespace {
+
+enum class Kind { SingleLineEdit, Memo, PushButton, SegmentButton, Label, Frame };
+
+enum Option : unsigned {
+    kNone = 0,
+    kCaptionFont = 1u << 0,  // bold, 16-pixel character height
+    kTransparent = 1u << 1,  // a label that leaves the background alone
+};
+
+struct ControlDescription {
+    const char* name;
+    Kind kind;
+    QRect rect;             // a label takes the size of its text; left and top stay
+    const char* text = "";  // UTF-8
+    unsigned options = kNone;
+    int tabOrder = -1;
+    int maxLength = 0;
+    segments::SegmentLetter letter = 0;
+};
+
+// All 27 controls, in the order the window declares them. The layout is in pixels of the client
+// area at 96 dots per inch; Qt scales it on other screens.
+//
+// SrcLen has no place of its own worth keeping (one inside Memo2 would be covered by it); it
+// stands to the right of Label2's text, where the user types the LCD line just below it.
+constexpr int kSrcLenGap = 6;
+// clang-format off
+const ControlDescription kControls[] = {
+    {"Edit1",   Kind::SingleLineEdit, {8, 48, 209, 21},   "Например, abcdefgp", kNone, 0},
+    {"Memo1",   Kind::Memo,           {8, 72, 209, 193},  "Например, 11100000\nНапример, 01100000", kNone, 1},
+    {"Memo2",   Kind::Memo,           {224, 72, 201, 193}, "", kNone, 2},
+    {"Edit2",   Kind::SingleLineEdit, {224, 48, 201, 21}, "Например, pgfedcba", kNone, 3},
+    {"Button1", Kind::PushButton,     {8, 264, 417, 25},  ">Переставить>", kNone, 4},
+    {"LCDSrc",  Kind::SingleLineEdit, {184, 320, 345, 21}, "", kNone, 5, 16},
+    {"LCDDat",  Kind::SingleLineEdit, {8, 368, 521, 21},  "", kNone, 6},
+    {"SrcLen",  Kind::Label,          {0, 304, 3, 13},    ""},
+    {"SegF",    Kind::SegmentButton,  {456, 24, 9, 41},   "", kNone, -1, 0, 'f'},
+    {"SegB",    Kind::SegmentButton,  {496, 24, 9, 41},   "", kNone, -1, 0, 'b'},
+    {"SegE",    Kind::SegmentButton,  {456, 72, 9, 41},   "", kNone, -1, 0, 'e'},
+    {"SegG",    Kind::SegmentButton,  {464, 64, 33, 9},   "", kNone, -1, 0, 'g'},
+    {"SegC",    Kind::SegmentButton,  {496, 72, 9, 41},   "", kNone, -1, 0, 'c'},
+    {"SegD",    Kind::SegmentButton,  {464, 112, 33, 9},  "", kNone, -1, 0, 'd'},
+    {"SegH",    Kind::SegmentButton,  {504, 112, 9, 9},   "", kNone, -1, 0, 'p'},
+    {"SegA",    Kind::SegmentButton,  {464, 16, 33, 9},   "", kNone, -1, 0, 'a'},
+    {"Bevel1",  Kind::Frame,          {0, 304, 529, 89}},
+    {"Label1",  Kind::Label,          {8, 312, 149, 20},  "ЖКИ на HD 44770", kCaptionFont},
+    {"Label2",  Kind::Label,          {184, 304, 172, 13}, "Напиши здесь строку до 16 симв:", kTransparent},
+    {"Label3",  Kind::Label,          {8, 344, 244, 13},  "И щелкни здесь. Строка для PIC уже в Clipboard", kTransparent},
+    {"Bevel2",  Kind::Frame,          {0, 304, 177, 33}},
+    {"Bevel3",  Kind::Frame,          {0, 0, 529, 297}},
+    {"Label4",  Kind::Label,          {5, 5, 125, 20},    "7-сегментники", kCaptionFont | kTransparent},
+    {"Label5",  Kind::Label,          {8, 32, 164, 13},   "Порядок следования сегментов"},
+    {"Label6",  Kind::Label,          {224, 32, 199, 13}, "Новый порядок следования сегментов"},
+    {"Bevel4",  Kind::Frame,          {440, 0, 89, 129}},
+    {"Bevel5",  Kind::Frame,          {0, 0, 137, 33}},
+};
+// clang-format on
+
+QFont WindowFont() {
+    // "MS Sans Serif" 8 pt is 11 pixels high; where it is missing, a plain sans-serif of that
+    // pixel size keeps the 13-pixel text height that the layout was drawn for.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QFont CaptionFont() {
+    QFont font = WindowFont();
+    font.setPixelSize(16);
+    font.setBold(true);
+    return font;
+}
+
+QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
+    const QString text = QString::fromUtf8(d.text);
+    switch (d.kind) {
+        case Kind::SingleLineEdit: {
+            auto* edit = new app::LineEdit(parent);
+            if (d.maxLength > 0) edit->setMaxLength(d.maxLength);
+            edit->setText(text);
+            return edit;
+        }
+        case Kind::Memo: {
+            auto* memo = new app::Memo(parent);
+            memo->setPlainText(text);
+            return memo;
+        }
+        case Kind::PushButton: {
+            auto* button = new QPushButton(text, parent);
+            // Enter presses it as Space does, not only inside a dialog.
+            button->setAutoDefault(true);
+            return button;
+        }
+        case Kind::SegmentButton:
+            return new app::SegmentButton(parent, d.letter);
+        case Kind::Label: {
+            auto* label = new app::AutoSizeLabel(parent, (d.options & kTransparent) != 0);
+            if ((d.options & kCaptionFont) != 0) label->setFont(CaptionFont());
+            label->setText(text);
+            return label;
+        }
+        case Kind::Frame:
+            return new app::Bevel(parent);
+    }
+    return nullptr;
+}
+
+template <typename T>
+T* Control(QWidget* form, const char* name) {
+    auto* control = form->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
+    Q_ASSERT(control != nullptr);
+    return control;
+}
+
+}  // namespace
+
+TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_clipboard(clipboard) {
+    if (m_clipboard == nullptr) {
+        m_systemClipboard = std::make_unique<app::SystemClipboard>();
+        m_clipboard = m_systemClipboard.get();
+    }
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+    setFont(WindowFont());
+    BuildControls();
+    BindEvents();
+
+    resize(kOuterSize);
+    move(kPlace);
+    // At start the first control in tab order has the focus with its text selected, also when no
+    // window manager activates the window.
+    m_edit1->setFocus(Qt::OtherFocusReason);
+    m_edit1->selectAll();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+    std::vector<std::pair<int, QWidget*>> tabOrder;
+    for (const ControlDescription& d : kControls) {
+        QWidget* control = MakeControl(this, d);
+        control->setObjectName(QString::fromLatin1(d.name));
+        control->setGeometry(d.rect);
+        if (d.kind == Kind::Label) control->adjustSize();
+        if (d.tabOrder >= 0) {
+            tabOrder.emplace_back(d.tabOrder, control);
+        } else {
+            control->setFocusPolicy(Qt::NoFocus);
+        }
+    }
+
+    std::ranges::sort(tabOrder, {}, &std::pair<int, QWidget*>::first);
+    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) {
+        setTabOrder(tabOrder[i].second, tabOrder[i + 1].second);
+    }
+    // The controls that take the focus lie above labels, frames and segment buttons.
+    for (const auto& [order, control] : tabOrder) control->raise();
+
+    m_edit1 = Control<app::LineEdit>(this, "Edit1");
+    m_memo1 = Control<app::Memo>(this, "Memo1");
+    m_memo2 = Control<app::Memo>(this, "Memo2");
+    m_edit2 = Control<app::LineEdit>(this, "Edit2");
+    m_button1 = Control<QPushButton>(this, "Button1");
+    m_lcdSrc = Control<app::LineEdit>(this, "LCDSrc");
+    m_lcdDat = Control<app::LineEdit>(this, "LCDDat");
+    m_srcLen = Control<app::AutoSizeLabel>(this, "SrcLen");
+    const auto* label2 = Control<QWidget>(this, "Label2");
+    m_srcLen->move(label2->geometry().right() + 1 + kSrcLenGap, label2->y());
+
+    m_segmentGroup = new QButtonGroup(this);
+    m_segmentGroup->setExclusive(false);
+    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
+        auto* button = Control<app::SegmentButton>(this, name);
+        const auto index = segments::kDisplayLetters.find(button->letter());
+        m_segments.at(index) = button;
+        m_segmentGroup->addButton(button);
+    }
+
+    m_memo1Lines = std::make_unique<app::MemoLines>(m_memo1);
+    m_memo2Lines = std::make_unique<app::BulkMemoLines>(m_memo2);
+    m_edit1Field = std::make_unique<app::LineEditField>(m_edit1);
+    m_edit2Field = std::make_unique<app::LineEditField>(m_edit2);
+    m_lcdSrcField = std::make_unique<app::LineEditField>(m_lcdSrc);
+    m_lcdDatField = std::make_unique<app::LineEditField>(m_lcdDat);
+    m_srcLenCaption = std::make_unique<app::LabelCaption>(m_srcLen);
+}
+
+void TForm1::BindEvents() {
+    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(m_button1); });
+    connect(m_memo1, &app::Memo::clicked, this, [this] { Memo1Click(m_memo1); });
+    connect(m_lcdDat, &app::LineEdit::entered, this, [this] { LCDDatEnter(m_lcdDat); });
+    connect(m_lcdSrc, &QLineEdit::textChanged, this, [this] { LCDSrcChange(m_lcdSrc); });
+    connect(m_segmentGroup, &QButtonGroup::buttonClicked, this, &TForm1::SegFClick);
+    connect(m_memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(m_memo1); });
+}
+
+void TForm1::Button1Click(QObject*) {
+    segments::ReorderPatternList(*m_memo1Lines, *m_edit1Field, *m_edit2Field, *m_memo2Lines);
+}
+
+void TForm1::Memo1Click(QObject*) {
+    ShowLitSegments(segments::ShowCaretLine(*m_edit1Field, *m_memo1Lines));
+}
+
+void TForm1::LCDDatEnter(QObject*) {
+    const std::string line = lcd::BuildLcdTableLine(m_lcdSrcField->Text());
+    m_lcdDatField->SetText(line);
+    m_clipboard->PutText(line);
+}
+
+void TForm1::LCDSrcChange(QObject*) {
+    m_srcLenCaption->SetText(std::to_string(m_lcdSrcField->Text().size()));
+}
+
+void TForm1::SegFClick(QObject* sender) {
+    const auto* button = qobject_cast<const app::SegmentButton*>(sender);
+    if (button == nullptr) return;
+    segments::ToggleCaretLine(*m_edit1Field, *m_memo1Lines, button->letter());
+    Memo1Click(sender);
+}
+
+void TForm1::Memo1Change(QObject*) {
+    if (m_inMemo1Change) return;
+    const QScopedValueRollback guard(m_inMemo1Change, true);
+    segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field);
+}
+
+void TForm1::ShowLitSegments(segments::LitSet lit) {
+    // Each button goes straight to its final look; Qt paints after the handler, so no segment
+    // flickers through the dark look on its way.
+    for (std::size_t i = 0; i < m_segments.size(); ++i) {
+        m_segments[i]->setFlat(!lit.contains(segments::kDisplayLetters[i]));
+    }
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!m_outerSizeFitted) FitOuterSize();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void TForm1::FitOuterSize() {
+    // The stored size is the outer one. A window manager's frame is known only once the window
+    // is mapped; without a manager there is none and the client area is the whole window.
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !isVisible() || (windowState() & ~Qt::WindowActive) != 0) return;
+    const QMargins frame = window->frameMargins();
+    if (frame.isNull()) return;
+    m_outerSizeFitted = true;
+    resize(kOuterSize.shrunkBy(frame));
+}
