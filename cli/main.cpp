@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
@@ -149,7 +151,14 @@ int main(int argc, char** argv) {
         if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
         std::string command = "dispcode-cli";
         for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
-        Report(e.what(), kExitBadUsage);
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
+            // CLI11 would only say that a subcommand is required.
+            Report("unknown command \"" + std::string(argv[1]) +
+                       "\"; the commands are lcd, reorder and show",
+                   kExitBadUsage);
+        } else {
+            Report(e.what(), kExitBadUsage);
+        }
         std::fprintf(stderr, "Run '%s --help' for more information.\n", command.c_str());
         return kExitBadUsage;
     }
@@ -192,6 +201,9 @@ int main(int argc, char** argv) {
         return fail(e, kExitBadInput);
     } catch (const cli::IoError& e) {
         return fail(e, kExitBadInput);
+    } catch (const std::bad_alloc& e) {
+        // Only a line of hundreds of megabytes gets here; everything else is streamed.
+        return fail(std::runtime_error("out of memory"), kExitBadInput);
     }
     return 0;
 }

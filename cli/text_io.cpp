@@ -62,15 +62,17 @@ const Utf8Table& Cp1251Utf8Table() {
 }  // namespace
 
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
-    out.clear();
-    out.reserve(utf8.size());
+    // Never longer than the input; written through a pointer because this runs for every
+    // byte of a streamed file.
+    out.resize(utf8.size());
+    char* dest = out.data();
     const std::size_t n = utf8.size();
     std::size_t column = 0;
     for (std::size_t i = 0; i < n;) {
         ++column;
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80) {
-            out += static_cast<char>(lead);
+            *dest++ = static_cast<char>(lead);
             ++i;
             continue;
         }
@@ -103,22 +105,28 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
                                          "\" (U+" + Hex(c, c > 0xFFFF ? 6 : 4) +
                                          ") is not in Windows-1251"};
         }
-        out += static_cast<char>(*b);
+        *dest++ = static_cast<char>(*b);
         i += length;
     }
+    out.resize(static_cast<std::size_t>(dest - out.data()));
     return std::nullopt;
 }
 
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
     const Utf8Table& table = Cp1251Utf8Table();
+    const std::size_t start = out.size();
+    out.resize(start + 3 * cp1251.size());
+    char* dest = out.data() + start;
     for (const char ch : cp1251) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
-            out += ch;
+            *dest++ = ch;
         } else {
-            out.append(table.bytes[b].data(), table.size[b]);
+            std::memcpy(dest, table.bytes[b].data(), 3);  // the unused bytes are overwritten
+            dest += table.size[b];
         }
     }
+    out.resize(static_cast<std::size_t>(dest - out.data()));
 }
 
 std::string DescribeAt(std::string_view place, const TextError& error) {
