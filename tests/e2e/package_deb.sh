@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The install rules lay dispcode out as a desktop program, and the .deb that cpack builds from
+# them carries the same files and run-time dependencies found by dpkg-shlibdeps. Everything
+# happens in a scratch folder; nothing is installed on the machine.
+#
+# usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
+set -euo pipefail
+export LC_ALL=C.UTF-8
+usage="usage: package_deb.sh BUILD_DIR APP_ID PROGRAM..."
+build=$(cd "${1:?$usage}" && pwd)
+id=${2:?$usage}
+shift 2
+programs=("${@:?$usage}")
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-deb.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# check_layout ROOT: the files a desktop looks for, under the prefix ROOT.
+check_layout() {
+    local root=$1 f size p
+    for p in "${programs[@]}"; do
+        f="$root/bin/$p"
+        [[ -x "$f" ]] || fail "no executable bin/$p"
+        # A position-independent executable reads as a shared object to file(1).
+        file -b "$f" | grep -Eq '^ELF 64-bit LSB (pie )?(executable|shared object)' ||
+            fail "bin/$p is no program: $(file -b "$f")"
+    done
+    for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
+        [[ -s "$root/$f" ]] || fail "no $f"
+    done
+    for size in 32 48 256; do
+        f="$root/share/icons/hicolor/${size}x$size/apps/$id.png"
+        [[ -s "$f" ]] || fail "no ${size}x$size icon"
+        [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
+            fail "the ${size}x$size icon measures $(identify -format '%wx%h' "$f")"
+    done
+    desktop-file-validate "$root/share/applications/$id.desktop" | grep -E ': (error|warning):' &&
+        fail "the installed desktop entry does not validate"
+    appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null ||
+        fail "the installed metainfo does not validate"
+    echo "layout under $root: ok"
+}
+
+cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
+    { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+check_layout "$scratch/prefix"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
+shopt -s nullglob
+debs=("$scratch"/pkg/*.deb)
+((${#debs[@]} == 1)) || { cat "$scratch/cpack.log" >&2; fail "expected one .deb, found ${#debs[@]}"; }
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+[[ "$(dpkg-deb -f "$deb" Package)" == dispcode ]] || fail "the package is not named dispcode"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# Only dpkg-shlibdeps writes these, with versions read off the libraries' symbols files.
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+    grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
+done
+
+dpkg -x "$deb" "$scratch/root"
+check_layout "$scratch/root/usr"
+# Nothing outside /usr: a package of this kind owns no configuration and no other folders.
+extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+[[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"

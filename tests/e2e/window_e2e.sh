@@ -1,0 +1,294 @@
+#!/usr/bin/env bash
+# End-to-end test of the dispcode window on a real X server. It drives the program only from
+# outside, as a user would: xdotool clicks at the controls' places in the client area, types
+# and presses keys, xclip reads and sets the clipboard, and screenshots tell the segment
+# display's colours.
+#
+# usage: window_e2e.sh DISPCODE [--screenshot OUT.png]
+#   --screenshot  after the cases, also write a picture of the window with its frame
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/x11-session.sh
+source "$here/x11-session.sh"
+
+program=${1:?usage: window_e2e.sh DISPCODE [--screenshot OUT.png]}
+shift
+screenshot=""
+while (($#)); do
+    case $1 in
+    --screenshot) screenshot=${2:?--screenshot needs a file}; shift 2 ;;
+    *) x11_fail "unknown argument $1" ;;
+    esac
+done
+[[ -x "$program" ]] || x11_fail "$program is not an executable"
+
+on_exit() {
+    local rc=$?
+    if ((rc != 0)) && [[ -n "$X11_WIN" ]]; then
+        x11_shot e2e-failure.png 2>/dev/null && echo "screen at the failure: $PWD/e2e-failure.png" >&2
+    fi
+    if [[ -n "$X11_WORK" && -s "$X11_WORK/program.err" ]]; then
+        echo "--- the program's standard error:" >&2
+        cat "$X11_WORK/program.err" >&2
+    fi
+    x11_stop
+}
+trap on_exit EXIT
+
+# Client-area places of the controls the cases use: left, top, width, height.
+declare -A rect=(
+    [Edit1]="8 48 209 21" [Edit2]="224 48 201 21"
+    [Memo1]="8 72 209 193" [Memo2]="224 72 201 193"
+    [Button1]="8 264 417 25" [LCDSrc]="184 320 345 21" [LCDDat]="8 368 521 21"
+    [SegA]="464 16 33 9" [SegB]="496 24 9 41" [SegC]="496 72 9 41" [SegD]="464 112 33 9"
+    [SegE]="456 72 9 41" [SegF]="456 24 9 41" [SegG]="464 64 33 9" [SegH]="504 112 9 9"
+)
+segments=(SegA SegB SegC SegD SegE SegF SegG SegH)
+
+click_control() {
+    local l t w h
+    read -r l t w h <<<"${rect[$1]}"
+    x11_click $((l + w / 2)) $((t + h / 2))
+}
+
+# The first line of a memo: below the sunken border and the text margin, well inside the
+# first line's height for any font near the window's 13-pixel text height.
+memo_line0() {
+    local l t w h
+    read -r l t w h <<<"${rect[$1]}"
+    echo "$((l + w / 2)) $((t + 12))"
+}
+
+click_memo_line0() {
+    local x y
+    read -r x y < <(memo_line0 "$1")
+    x11_click "$x" "$y"
+}
+
+copy_control() {
+    local out=$2 l t w h x y sentinel
+    read -r l t w h <<<"${rect[$1]}"
+    if [[ $1 == Memo* ]]; then read -r x y < <(memo_line0 "$1"); else x=$((l + w / 2)) y=$((t + h / 2)); fi
+    sentinel=$(x11_sentinel)
+    x11_click "$x" "$y"
+    x11_key ctrl+a ctrl+c
+    x11_wait_clip_change "$sentinel" "$out" || x11_fail "copying out of $1 put nothing on the clipboard"
+}
+
+# expect_file FILE EXPECTED WHAT
+expect_file() {
+    if [[ "$(cat "$1"; echo .)" != "$2." ]]; then
+        echo "expected $3:" >&2
+        printf '%s' "$2" | od -c | head -n 20 >&2
+        echo "got:" >&2
+        od -c "$1" | head -n 20 >&2
+        return 1
+    fi
+}
+
+case_no=0
+run_case() {
+    local name=$1
+    shift
+    case_no=$((case_no + 1))
+    if "$@"; then
+        x11_log "ok $case_no - $name"
+    else
+        x11_log "not ok $case_no - $name"
+        # Later cases build on the window's state; stop at the first fault.
+        exit 1
+    fi
+}
+
+# lit_segments: the names of the segment buttons that show a red face, judged on a settled
+# screenshot with the pointer away from the window. A button counts as lit when most pixels
+# inside its border are red, and as dark when none is.
+lit_segments() {
+    local shot="$X11_WORK/segments.png" s l t w h
+    x11_park_pointer
+    x11_stable_shot "$shot" || x11_fail "the screen did not settle"
+    for s in "${segments[@]}"; do
+        read -r l t w h <<<"${rect[$s]}"
+        local red
+        red=$(convert "$shot" -crop "$((w - 4))x$((h - 4))+$((X11_ORIGIN_X + l + 2))+$((X11_ORIGIN_Y + t + 2))" \
+            -depth 8 txt:- | awk -F'[(),]' '
+                /^[0-9]/ {
+                    r = $3 + 0; g = $4 + 0; b = $5 + 0
+                    n++
+                    if (r >= 128 && r - g >= 64 && r - b >= 64) red++
+                }
+                END { if (red == 0) print "dark"; else if (red * 2 > n) print "lit"; else print "unclear" }')
+        case $red in
+        lit) printf '%s ' "$s" ;;
+        dark) ;;
+        *) printf '%s? ' "$s" ;;
+        esac
+    done
+    echo
+}
+
+expect_lit() {
+    local got
+    got=$(lit_segments)
+    if [[ "$got" != "$1 " ]]; then
+        echo "expected lit: $1; got: $got" >&2
+        return 1
+    fi
+}
+
+# --- the cases -----------------------------------------------------------------------------
+
+case_placement() {
+    local ext l r t b info w h
+    x11_poll "$X11_TIMEOUT" x11_has_frame || true
+    ext=$(x11_frame_extents)
+    IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
+    info=$(xwininfo -id "$X11_WIN")
+    w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    local fx=$((X11_ORIGIN_X - l)) fy=$((X11_ORIGIN_Y - t)) fw=$((w + l + r)) fh=$((h + t + b))
+    x11_log "frame at $fx,$fy, outer size ${fw}x$fh, client ${w}x$h"
+    [[ "$fx,$fy" == "224,107" ]] || { echo "the frame stands at $fx,$fy, not 224,107" >&2; return 1; }
+    [[ "${fw}x$fh" == "542x427" ]] || { echo "the outer size is ${fw}x$fh, not 542x427" >&2; return 1; }
+}
+
+case_reorder_examples() {
+    click_control Button1
+    copy_control Memo2 "$X11_WORK/memo2"
+    expect_file "$X11_WORK/memo2" $'Например, 00000111\nНапример, 00000110\n' "the reordered examples in Memo2"
+}
+
+case_click_first_line() {
+    click_memo_line0 Memo1
+    expect_lit "SegA SegB SegC"
+}
+
+case_toggle_d() {
+    click_control SegD
+    expect_lit "SegA SegB SegC SegD" || return 1
+    copy_control Memo1 "$X11_WORK/memo1"
+    expect_file "$X11_WORK/memo1" $'Например, 11110000\nНапример, 01100000' "Memo1 with d switched on in its first line"
+}
+
+case_paste_order() {
+    printf '%s\n' "Индикатор: pgfedcba" "Индикатор: 00111111" "Индикатор: 00000110" >"$X11_WORK/paste"
+    click_memo_line0 Memo1
+    x11_clip_set "$X11_WORK/paste"
+    x11_key ctrl+a ctrl+v
+    copy_control Edit1 "$X11_WORK/edit1"
+    expect_file "$X11_WORK/edit1" "Индикатор: pgfedcba" "the pasted order in Edit1" || return 1
+    copy_control Memo1 "$X11_WORK/memo1"
+    expect_file "$X11_WORK/memo1" $'Индикатор: 00111111\nИндикатор: 00000110\n' "the pasted patterns left in Memo1"
+}
+
+case_typed_new_order() {
+    click_control Edit2
+    x11_key ctrl+a
+    x11_type "Индикатор: abcdefgp"
+    click_control Button1
+    copy_control Memo2 "$X11_WORK/memo2"
+    expect_file "$X11_WORK/memo2" $'Индикатор: 11111100\nИндикатор: 01100000\n' "Memo2 reordered into the typed order"
+}
+
+case_digit_zero() {
+    click_memo_line0 Memo1
+    expect_lit "SegA SegB SegC SegD SegE SegF"
+}
+
+line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6; Привет, ЖКИ! Ёж"
+line2="dt 0xE2, 0xB5, 0xBB, 0xBA, 0xBD, 0xB8, 0x20, 0x20, 0x35, 0x20, 0x32, 0x30, 0x20; Щёлкни №5 20°"
+
+case_lcd_tab() {
+    local sentinel
+    sentinel=$(x11_sentinel)
+    click_control LCDSrc
+    x11_type "Привет, ЖКИ! Ёж"
+    x11_key Tab
+    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" || { echo "Tab into LCDDat left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "$line1" "the table line on the clipboard"
+}
+
+# A further click while LCDDat keeps the focus must not write the clipboard. Ctrl+A makes the
+# program take PRIMARY once it has handled the click, so the wait has a definite end.
+case_lcd_no_rewrite() {
+    local sentinel
+    sentinel=$(x11_sentinel)
+    x11_primary_clear || return 1
+    click_control LCDDat
+    x11_key ctrl+a
+    x11_poll "$X11_TIMEOUT" x11_primary_holds "$line1" ||
+        { echo "LCDDat did not select its table line" >&2; return 1; }
+    [[ "$(x11_clip_get)" == "$sentinel" ]] || { echo "a further click into LCDDat wrote the clipboard" >&2; return 1; }
+}
+
+case_lcd_reenter() {
+    local sentinel
+    sentinel=$(x11_sentinel)
+    click_control LCDSrc
+    click_control LCDDat
+    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
+        { echo "entering LCDDat again left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "$line1" "the same table line again" || return 1
+
+    sentinel=$(x11_sentinel)
+    click_control LCDSrc
+    x11_key ctrl+a
+    x11_type "Щёлкни №5 20°"
+    click_control LCDDat
+    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
+        { echo "entering LCDDat after a new text left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "$line2" "the table line of the new text"
+}
+
+program_ended() {
+    ! kill -0 "$X11_APP_PID" 2>/dev/null
+}
+
+case_close() {
+    xdotool windowactivate --sync "$X11_WIN" 2>/dev/null || true
+    x11_key alt+F4
+    x11_poll "$X11_TIMEOUT" program_ended || { echo "the program still runs after Alt+F4" >&2; return 1; }
+    local rc=0
+    wait "$X11_APP_PID" || rc=$?
+    [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }
+}
+
+write_screenshot() {
+    local ext l r t b info w h
+    ext=$(x11_frame_extents)
+    IFS=, read -r l r t b <<<"${ext:-0,0,0,0}"
+    info=$(xwininfo -id "$X11_WIN")
+    w=$(awk '/^ *Width:/ {print $2}' <<<"$info")
+    h=$(awk '/^ *Height:/ {print $2}' <<<"$info")
+    # The copy-outs leave Memo2 all selected; a click below its lines shows it as a user
+    # would see it.
+    local l2 t2 w2 h2
+    read -r l2 t2 w2 h2 <<<"${rect[Memo2]}"
+    x11_click $((l2 + w2 / 2)) $((t2 + h2 - 20))
+    x11_park_pointer
+    x11_stable_shot "$X11_WORK/final.png" || x11_fail "the screen did not settle"
+    mkdir -p "$(dirname "$screenshot")"
+    convert "$X11_WORK/final.png" -crop "$((w + l + r))x$((h + t + b))+$((X11_ORIGIN_X - l))+$((X11_ORIGIN_Y - t))" \
+        +repage -strip "$screenshot"
+    x11_log "screenshot written to $screenshot"
+}
+
+x11_start
+x11_launch "$program" '^Form1$'
+x11_poll "$X11_TIMEOUT" x11_active_is_app || x11_fail "the window never became active"
+
+run_case "the window stands at 224,107 with an outer size of 542 x 427" case_placement
+run_case "Button1 right after start puts the two reordered examples into Memo2" case_reorder_examples
+run_case "a click on the first example line lights a, b and c" case_click_first_line
+run_case "a click on SegD lights d and switches it on in the line" case_toggle_d
+run_case "an order line pasted into Memo1 moves into Edit1, the patterns stay" case_paste_order
+run_case "a new order typed into Edit2 and Button1 reorder the pasted patterns" case_typed_new_order
+run_case "a click on the first pasted line shows it in the adopted order (a to f lit)" case_digit_zero
+run_case "Cyrillic text in LCDSrc and Tab put the table line on the clipboard" case_lcd_tab
+run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
+run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
+[[ -n "$screenshot" ]] && write_screenshot
+run_case "Alt+F4 closes the window and the program ends with exit code 0" case_close
+
+x11_log "all $case_no cases passed"
