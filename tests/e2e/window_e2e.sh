@@ -153,6 +153,15 @@ case_placement() {
     [[ "${fw}x$fh" == "542x427" ]] || { echo "the outer size is ${fw}x$fh, not 542x427" >&2; return 1; }
 }
 
+# A desktop ties the running window to its menu entry by the window's class.
+case_window_class() {
+    local wanted class
+    wanted=$(sed -n 's/^StartupWMClass=//p' "$here"/../../data/*.desktop)
+    class=$(xprop -id "$X11_WIN" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
+    [[ -n "$wanted" && "$class" == "$wanted" ]] ||
+        { echo "WM_CLASS is '$class', the desktop entry expects '$wanted'" >&2; return 1; }
+}
+
 case_reorder_examples() {
     click_control Button1
     copy_control Memo2 "$X11_WORK/memo2"
@@ -279,6 +288,7 @@ x11_launch "$program" '^Form1$'
 x11_poll "$X11_TIMEOUT" x11_active_is_app || x11_fail "the window never became active"
 
 run_case "the window stands at 224,107 with an outer size of 542 x 427" case_placement
+run_case "the window's class is the desktop entry's StartupWMClass" case_window_class
 run_case "Button1 right after start puts the two reordered examples into Memo2" case_reorder_examples
 run_case "a click on the first example line lights a, b and c" case_click_first_line
 run_case "a click on SegD lights d and switches it on in the line" case_toggle_d
