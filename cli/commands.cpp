@@ -26,6 +26,13 @@ void WriteLcdLine(const LcdOptions& options, Place place, Scratch& s, LineWriter
     if (auto error = Utf8ToCp1251(s.raw, s.text)) {
         throw BadInput(DescribeAt(place.Text(), *error));
     }
+    // The window's one-line field cannot hold a line break; here an argument or a lone CR in
+    // a line could, and it would split the table line in two.
+    if (const auto cut = s.text.find_first_of("\r\n"); cut != std::string::npos) {
+        throw BadInput(DescribeAt(place.Text(), {cut + 1, std::string("a line break (") +
+                                                              (s.text[cut] == '\r' ? "CR" : "LF") +
+                                                              ") cannot be part of a table line"}));
+    }
     if (options.maxLength && s.text.size() > *options.maxLength) {
         throw BadInput(DescribeAt(
             place.Text(), {*options.maxLength + 1, "the text has " + std::to_string(s.text.size()) +

@@ -110,7 +110,9 @@ CASES = [
         stdout=u("dt 0x41; A\ndt ; \ndt 0x42; B\n"),
     ),
     Case("lcd_stdin_empty_gives_nothing", ["lcd"], stdin=b"", stdout=b""),
-    Case("lcd_stdin_byte_order_mark_skipped", ["lcd"], stdin=u("\ufeffПривет\r\n"), stdout=PRIVET),
+    Case(
+        "lcd_stdin_byte_order_mark_skipped", ["lcd"], stdin=u("\ufeffПривет\r\n"), stdout=PRIVET
+    ),
     Case(
         "lcd_encoding_cp1251_comment",
         ["lcd", "--encoding", "cp1251", "Привет"],
@@ -172,9 +174,28 @@ CASES = [
         stderr=["argument 2, column 1: ", "U+65E5"],
         status=1,
     ),
+    Case(
+        "lcd_line_break_in_argument_refused",
+        ["lcd", "ok", "Пр\nA"],
+        stdout=b"dt 0x6F, 0x6B; ok\n",
+        stderr=["argument 2, column 3: a line break (LF)"],
+        status=1,
+    ),
+    Case(
+        "lcd_lone_cr_inside_line_refused",
+        ["lcd"],
+        stdin=b"a\rb\r\n",
+        stderr=["line 1, column 2: a line break (CR)"],
+        status=1,
+    ),
     Case("lcd_max_zero_is_usage", ["lcd", "--max", "0", "A"], stderr=["--max"], status=2),
     Case("lcd_max_not_a_number_is_usage", ["lcd", "--max", "x", "A"], stderr=["--max"], status=2),
-    Case("lcd_unknown_encoding", ["lcd", "--encoding", "koi8-r", "A"], stderr=["--encoding"], status=2),
+    Case(
+        "lcd_unknown_encoding",
+        ["lcd", "--encoding", "koi8-r", "A"],
+        stderr=["--encoding"],
+        status=2,
+    ),
     Case("lcd_unknown_option", ["lcd", "--bogus", "A"], stderr=["--bogus"], status=2),
     # reorder
     Case(
@@ -277,7 +298,9 @@ CASES = [
         stderr=["line 1, column 1: no current order"],
         status=1,
     ),
-    Case("reorder_only_order_lines_give_nothing", ["reorder", "--to", "gfedcba"], stdin=b"abcdefg\n"),
+    Case(
+        "reorder_only_order_lines_give_nothing", ["reorder", "--to", "gfedcba"], stdin=b"abcdefg\n"
+    ),
     Case(
         "reorder_invalid_utf8_stops_before_its_line",
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
@@ -300,7 +323,9 @@ CASES = [
         stderr=["dispcode-cli: cannot open no-such-file.txt"],
         status=1,
     ),
-    Case("reorder_needs_to", ["reorder", "--from", "abcdefgp"], stderr=["--to is required"], status=2),
+    Case(
+        "reorder_needs_to", ["reorder", "--from", "abcdefgp"], stderr=["--to is required"], status=2
+    ),
     Case(
         "reorder_order_outside_cp1251_is_usage",
         ["reorder", "--to", "abc✓"],
@@ -313,10 +338,17 @@ CASES = [
         stderr=["--bogus", "dispcode-cli reorder --help"],
         status=2,
     ),
-    Case("reorder_two_files", ["reorder", "--to", "x", "a", "b"], stderr=["not expected: b"], status=2),
+    Case(
+        "reorder_two_files",
+        ["reorder", "--to", "x", "a", "b"],
+        stderr=["not expected: b"],
+        status=2,
+    ),
     # show
     Case("show_seven", ["show", "--order", "abcdefgp", "11100000"], stdout=SEVEN),
-    Case("show_labelled_one", ["show", "--order", LABEL_ORDER, "Например, 01100000"], stdout=ONE),
+    Case(
+        "show_labelled_one", ["show", "--order", LABEL_ORDER, "Например, 01100000"], stdout=ONE
+    ),
     Case("show_h_is_the_point", ["show", "--order", "abcdefgh", "00000001"], stdout=POINT_ONLY),
     Case("show_short_line", ["show", "--order", "abcdefgp", "111"], stdout=SEVEN),
     Case(
@@ -479,13 +511,13 @@ def run_stream(cli):
         target = os.path.join(work, "out.txt")
 
         head = u(LABEL_ORDER + "\r\n")
-        block = u("Например, 11100000\r\nНапример, 01100000\r\nНапример, 11011010\r\n")
+        block = u("Например, 11100000\r\n" "Например, 01100000\r\n" "Например, 11011010\r\n")
         repeat = 16 * 1024 * 1024 // len(block)
         with open(source, "wb") as f:
             f.write(head)
             f.write(block * repeat)
         status = run_limited([cli, "reorder", "--to", LABEL_NEW], source, target)
-        expected_block = u("Например, 00000111\nНапример, 00000110\nНапример, 01011011\n")
+        expected_block = u("Например, 00000111\n" "Например, 00000110\n" "Например, 01011011\n")
         problems = check_stream(status, target, expected_block, repeat)
         report(f"stream_reorder_{os.path.getsize(source)}_bytes", problems)
         failures += bool(problems)
