@@ -205,14 +205,27 @@ case_digit_zero() {
     expect_lit "SegA SegB SegC SegD SegE SegF"
 }
 
-line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6; Привет, ЖКИ! Ёж"
+# Typed with a 17th letter, which LCDSrc refuses.
+text1="Привет, ЖКИ! Ёжик"
+line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6, 0xB8; Привет, ЖКИ! Ёжи"
 line2="dt 0xE2, 0xB5, 0xBB, 0xBA, 0xBD, 0xB8, 0x20, 0x20, 0x35, 0x20, 0x32, 0x30, 0x20; Щёлкни №5 20°"
+
+# Right after start Edit1 has the focus, so Shift+Tab goes round to LCDDat and builds the line
+# of the still empty LCDSrc.
+case_shift_tab_at_start() {
+    local sentinel
+    sentinel=$(x11_sentinel)
+    x11_key shift+Tab
+    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
+        { echo "Shift+Tab from Edit1 left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "dt ; " "the table line of the empty text"
+}
 
 case_lcd_tab() {
     local sentinel
     sentinel=$(x11_sentinel)
     click_control LCDSrc
-    x11_type "Привет, ЖКИ! Ёж"
+    x11_type "$text1"
     x11_key Tab
     x11_wait_clip_change "$sentinel" "$X11_WORK/clip" || { echo "Tab into LCDDat left the clipboard alone" >&2; return 1; }
     expect_file "$X11_WORK/clip" "$line1" "the table line on the clipboard"
@@ -289,13 +302,14 @@ x11_poll "$X11_TIMEOUT" x11_active_is_app || x11_fail "the window never became a
 
 run_case "the window stands at 224,107 with an outer size of 542 x 427" case_placement
 run_case "the window's class is the desktop entry's StartupWMClass" case_window_class
+run_case "Shift+Tab right after start enters LCDDat and puts \"dt ; \" on the clipboard" case_shift_tab_at_start
 run_case "Button1 right after start puts the two reordered examples into Memo2" case_reorder_examples
 run_case "a click on the first example line lights a, b and c" case_click_first_line
 run_case "a click on SegD lights d and switches it on in the line" case_toggle_d
 run_case "an order line pasted into Memo1 moves into Edit1, the patterns stay" case_paste_order
 run_case "a new order typed into Edit2 and Button1 reorder the pasted patterns" case_typed_new_order
 run_case "a click on the first pasted line shows it in the adopted order (a to f lit)" case_digit_zero
-run_case "Cyrillic text in LCDSrc and Tab put the table line on the clipboard" case_lcd_tab
+run_case "Cyrillic text in LCDSrc (17th letter refused) and Tab put the table line on the clipboard" case_lcd_tab
 run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
 run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
 [[ -n "$screenshot" ]] && write_screenshot
