@@ -10,15 +10,22 @@ constexpr std::string_view kBreak = "\r\n";
 
 }  // namespace
 
-std::size_t MemoryPatternList::LineStart(int i) const {
-    if (i < 0) return std::string::npos;
-    std::size_t start = 0;
-    for (int k = 0; k < i; ++k) {
-        const std::size_t brk = m_text.find(kBreak, start);
-        if (brk == std::string::npos) return std::string::npos;
-        start = brk + kBreak.size();
+const std::vector<std::size_t>& MemoryPatternList::Starts() const {
+    if (!m_startsValid) {
+        m_starts.assign(1, 0);
+        for (std::size_t brk = m_text.find(kBreak); brk != std::string::npos;
+             brk = m_text.find(kBreak, brk + kBreak.size())) {
+            m_starts.push_back(brk + kBreak.size());
+        }
+        m_startsValid = true;
     }
-    return start;
+    return m_starts;
+}
+
+std::size_t MemoryPatternList::LineStart(int i) const {
+    const auto& starts = Starts();
+    if (i < 0 || static_cast<std::size_t>(i) >= starts.size()) return std::string::npos;
+    return starts[static_cast<std::size_t>(i)];
 }
 
 std::size_t MemoryPatternList::LineEnd(std::size_t start) const {
@@ -27,17 +34,14 @@ std::size_t MemoryPatternList::LineEnd(std::size_t start) const {
 }
 
 void MemoryPatternList::Changed() {
+    m_startsValid = false;
     if (onChange) onChange();
 }
 
 int MemoryPatternList::Count() const {
     if (m_text.empty()) return 0;
-    int breaks = 0;
-    for (std::size_t pos = m_text.find(kBreak); pos != std::string::npos;
-         pos = m_text.find(kBreak, pos + kBreak.size())) {
-        ++breaks;
-    }
-    return m_text.ends_with(kBreak) ? breaks : breaks + 1;
+    const auto lines = static_cast<int>(Starts().size());
+    return m_text.ends_with(kBreak) ? lines - 1 : lines;
 }
 
 std::string MemoryPatternList::Line(int i) const {
@@ -84,12 +88,11 @@ void MemoryPatternList::Clear() {
 }
 
 int MemoryPatternList::CaretLine() const {
-    int line = 0;
-    for (std::size_t pos = m_text.find(kBreak); pos != std::string::npos && pos < m_caret;
-         pos = m_text.find(kBreak, pos + kBreak.size())) {
-        ++line;
-    }
-    return line;
+    // Line k > 0 begins right after a break; the caret is on it once it stands past that
+    // break's first byte.
+    const auto& starts = Starts();
+    const auto after = std::upper_bound(starts.begin() + 1, starts.end(), m_caret + 1);
+    return static_cast<int>(after - (starts.begin() + 1));
 }
 
 void MemoryPatternList::SetText(std::string text) {
@@ -98,6 +101,8 @@ void MemoryPatternList::SetText(std::string text) {
     Changed();
 }
 
-void MemoryPatternList::SetCaret(std::size_t offset) { m_caret = std::min(offset, m_text.size()); }
+void MemoryPatternList::SetCaret(std::size_t offset) {
+    m_caret = std::min(offset, m_text.size());
+}
 
 }  // namespace segments

@@ -43,10 +43,16 @@ private:
     // empty line does exist here).
     std::size_t LineStart(int i) const;
     std::size_t LineEnd(std::size_t start) const;
+    // The start of every line, the final empty line included. Built on first use after a
+    // change: a pass over a list reads each line once, and finding line i by walking the text
+    // from the top made that pass quadratic (half a minute for 100,000 lines).
+    const std::vector<std::size_t>& Starts() const;
     void Changed();
 
     std::string m_text;
     std::size_t m_caret = 0;
+    mutable std::vector<std::size_t> m_starts;
+    mutable bool m_startsValid = false;
 };
 
 class MemoryTextField final : public TextField {
