@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The install rules lay dispcode out as a desktop program, and the .deb that cpack builds from
-# them carries the same files and run-time dependencies found by dpkg-shlibdeps. Everything
-# happens in a scratch folder; nothing is installed on the machine.
+# them carries the same files and run-time dependencies found by dpkg-shlibdeps; the program
+# unpacked from it opens its window on a private X server. Everything happens in a scratch
+# folder; nothing is installed on the machine.
 #
 # usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
 set -euo pipefail
@@ -60,9 +61,10 @@ echo "built $(basename "$deb")"
 [[ "$(dpkg-deb -f "$deb" Package)" == dispcode ]] || fail "the package is not named dispcode"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# Only dpkg-shlibdeps writes these, with versions read off the libraries' symbols files.
+# dpkg-shlibdeps finds the libraries; the platform plugin that Qt loads at run time is named
+# by hand.
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
     grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 
@@ -71,3 +73,18 @@ check_layout "$scratch/root/usr"
 # Nothing outside /usr: a package of this kind owns no configuration and no other folders.
 extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"
+
+# The packaged program opens its window on an X server and closes on Alt+F4 with exit code 0.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/x11-session.sh
+source "$here/x11-session.sh"
+trap 'x11_stop; rm -rf "$scratch"' EXIT
+x11_start
+x11_launch "$scratch/root/usr/bin/dispcode" '^Form1$'
+x11_poll "$X11_TIMEOUT" x11_active_is_app || fail "the packaged program's window never became active"
+x11_key alt+F4
+x11_poll "$X11_TIMEOUT" x11_program_ended || fail "the packaged program still runs after Alt+F4"
+rc=0
+wait "$X11_APP_PID" || rc=$?
+((rc == 0)) || fail "the packaged program ended with exit code $rc"
+echo "the packaged program opens its window and closes: ok"

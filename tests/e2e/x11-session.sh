@@ -164,6 +164,10 @@ x11_has_frame() {
     [[ -n "$(x11_frame_extents)" ]]
 }
 
+x11_program_ended() {
+    ! kill -0 "$X11_APP_PID" 2>/dev/null
+}
+
 x11_active_is_app() {
     [[ "$(xdotool getactivewindow 2>/dev/null)" == "$X11_WIN" ]]
 }
