@@ -72,6 +72,24 @@ void MemoryPatternList::Append(std::string_view line) {
     Changed();
 }
 
+void MemoryPatternList::AppendAll(const std::vector<std::string>& lines) {
+    // After an unfinished last line, appends go on without a final break; that rare case takes
+    // the line-by-line path, which defines the result.
+    if (!m_text.empty() && !m_text.ends_with(kBreak)) {
+        PatternList::AppendAll(lines);
+        return;
+    }
+    if (lines.empty()) return;
+    std::size_t size = m_text.size();
+    for (const auto& line : lines) size += line.size() + kBreak.size();
+    m_text.reserve(size);
+    for (const auto& line : lines) {
+        m_text += line;
+        m_text += kBreak;
+    }
+    Changed();
+}
+
 void MemoryPatternList::ReplaceLine(int i, std::string_view line) {
     const std::size_t start = LineStart(i);
     if (start == std::string::npos) return;

@@ -26,6 +26,8 @@ public:
     void ReplaceLine(int i, std::string_view line) override;
     void Clear() override;
     int CaretLine() const override;
+    // One change for the whole block, as a paste would be.
+    void AppendAll(const std::vector<std::string>& lines) override;
 
     const std::string& Text() const { return m_text; }
     // Replaces the whole text, as a paste into an emptied memo would, and notifies.

@@ -16,13 +16,12 @@ bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
 
 void ReorderPatternList(const PatternList& source, const TextField& order,
                         const TextField& newOrder, PatternList& target) {
-    const std::string from = order.Text();
-    const std::string to = newOrder.Text();
+    const ReorderPlan plan(order.Text(), newOrder.Text());
     target.Clear();
     const int count = source.Count();
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) lines.push_back(ReorderPatternLine(source.Line(i), from, to));
+    for (int i = 0; i < count; ++i) lines.push_back(plan.Apply(source.Line(i)));
     target.AppendAll(lines);
 }
 

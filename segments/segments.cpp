@@ -7,7 +7,9 @@ namespace segments {
 
 namespace {
 
-bool IsLookupLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool IsLookupLetter(unsigned char c) {
+    return c >= 'a' && c <= 'z';
+}
 
 }  // namespace
 
@@ -18,30 +20,36 @@ bool IsOrderLine(std::string_view line) {
     return true;
 }
 
-std::string ReorderPatternLine(std::string_view line, std::string_view order,
-                               std::string_view newOrder) {
-    const std::size_t n = std::min({line.size(), order.size(), newOrder.size()});
-    // First position of each letter in the current order, so that a line costs O(n) and not
-    // O(n * |order|): a font table of a few thousand lines would otherwise rescan the order
-    // for every flag.
+ReorderPlan::ReorderPlan(std::string_view order, std::string_view newOrder, std::size_t maxLength) {
+    // First position of each letter in the current order, so that the plan costs one pass
+    // over each order and not a scan of the order for every letter.
     std::array<std::size_t, 'z' - 'a' + 1> first;
     first.fill(std::string_view::npos);
     for (std::size_t k = order.size(); k-- > 0;) {
         const auto c = static_cast<unsigned char>(order[k]);
         if (IsLookupLetter(c)) first[c - 'a'] = k;
     }
-
-    std::string result(n, '\0');
-    for (std::size_t j = 0; j < n; ++j) {
+    m_from.resize(std::min({order.size(), newOrder.size(), maxLength}));
+    for (std::size_t j = 0; j < m_from.size(); ++j) {
         const auto c = static_cast<unsigned char>(newOrder[j]);
-        if (!IsLookupLetter(c)) {
-            result[j] = line[j];
-            continue;
-        }
-        const std::size_t from = first[c - 'a'];
-        result[j] = from < line.size() ? line[from] : '?';
+        m_from[j] = IsLookupLetter(c) ? first[c - 'a'] : j;
+    }
+}
+
+std::string ReorderPlan::Apply(std::string_view line) const {
+    const std::size_t n = std::min(line.size(), m_from.size());
+    // A letter that the current order lacks, or whose position lies past the end of the line,
+    // has nothing to copy and shows as '?'. Positions of free text copy themselves (j < n).
+    std::string result(n, '?');
+    for (std::size_t j = 0; j < n; ++j) {
+        if (const std::size_t from = m_from[j]; from < line.size()) result[j] = line[from];
     }
     return result;
+}
+
+std::string ReorderPatternLine(std::string_view line, std::string_view order,
+                               std::string_view newOrder) {
+    return ReorderPlan(order, newOrder, line.size()).Apply(line);
 }
 
 LitSet ShowPatternOnSegments(std::string_view order, std::string_view line) {

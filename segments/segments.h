@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace segments {
 
@@ -35,6 +36,21 @@ bool IsOrderLine(std::string_view line);
 // typo in an order shows in the result instead of passing as a plausible flag.
 std::string ReorderPatternLine(std::string_view line, std::string_view order,
                                std::string_view newOrder);
+
+// ReorderPatternLine with the two orders worked out once, for a whole list under the same
+// orders: each line then costs one copy per character, whatever the orders hold.
+class ReorderPlan {
+public:
+    // Lines longer than `maxLength` are never given to Apply (ReorderPatternLine passes the
+    // line's length, so a single line does not pay for a plan wider than itself).
+    ReorderPlan(std::string_view order, std::string_view newOrder,
+                std::size_t maxLength = std::string_view::npos);
+    std::string Apply(std::string_view line) const;
+
+private:
+    // For each position of the result, the position of the line it copies, or npos for '?'.
+    std::vector<std::size_t> m_from;
+};
 
 // The segments a line lights: at most the eight letters of kDisplayLetters.
 class LitSet {
