@@ -149,12 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 6: {
-                // Lines that the view reads, written back one by one, give the same lines.
-                const std::vector<std::string> lines = Lines(list);
-                MemoryPatternList copy;
-                copy.AppendAll(lines);
-                FUZZ_CHECK(Lines(copy) == lines);
-                FUZZ_CHECK(copy.Text().empty() || copy.Text().ends_with(kBreak));
+                // A block appended at once gives the text of appending it line by line.
+                std::vector<std::string> block;
+                for (int k = in.ConsumeIntegralInRange<int>(0, 4); k > 0; --k) {
+                    block.push_back(OneLine(in));
+                }
+                MemoryPatternList oneByOne(list.Text());
+                for (const auto& line : block) oneByOne.Append(line);
+                list.AppendAll(block);
+                FUZZ_CHECK(list.Text() == oneByOne.Text());
                 break;
             }
             default:
