@@ -53,7 +53,13 @@ void MemoLines::DeleteLine(int i) {
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     }
     if (!cursor.hasSelection()) return;
+    if (m_joinUndo) {
+        cursor.joinPreviousEditBlock();
+    } else {
+        cursor.beginEditBlock();
+    }
     cursor.removeSelectedText();
+    cursor.endEditBlock();
     m_memo->setTextCursor(cursor);
 }
 

@@ -27,11 +27,28 @@ public:
     void Clear() override;
     int CaretLine() const override;
 
+    // While one lives, deletions join the undo step of the edit before them, so that one Ctrl+Z
+    // takes back a change together with the lines it made the program delete.
+    class JoinUndo {
+    public:
+        explicit JoinUndo(MemoLines& lines) : m_lines(lines), m_was(lines.m_joinUndo) {
+            m_lines.m_joinUndo = true;
+        }
+        ~JoinUndo() { m_lines.m_joinUndo = m_was; }
+        JoinUndo(const JoinUndo&) = delete;
+        JoinUndo& operator=(const JoinUndo&) = delete;
+
+    private:
+        MemoLines& m_lines;
+        bool m_was;
+    };
+
 protected:
     QPlainTextEdit* memo() const { return m_memo; }
 
 private:
     QPlainTextEdit* m_memo;
+    bool m_joinUndo = false;
 };
 
 // For a memo that no handler watches: a run of appends is written as one insertion, which a

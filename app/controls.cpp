@@ -3,9 +3,11 @@
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QTextCursor>
 
 #include "app/cp1251_text.h"
 
@@ -15,6 +17,15 @@ namespace {
 
 bool IsLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+bool IsTyping(const QKeyEvent& event) {
+    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
+        return false;
+    }
+    const QString text = event.text();
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
+                                          [](QChar c) { return c.isPrint() || c.isSurrogate(); });
 }
 
 }  // namespace
@@ -89,16 +100,43 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* event) {
-    const QString safe = Cp1251Safe(event->text());
-    if (safe == event->text()) {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                   event->nativeVirtualKey(), event->nativeModifiers(), safe, event->isAutoRepeat(),
-                   event->count());
-    QPlainTextEdit::keyPressEvent(&copy);
-    event->setAccepted(copy.isAccepted());
+    // Each key's edit is an undo step of its own, which the lines that the change handler
+    // deletes in turn can join; a plain typed character could not take them in, and Ctrl+Z
+    // would bring back an order line only to have it adopted again. The change signal comes
+    // when the step ends, still inside this key press.
+    // A run of typed characters stays one step, as Qt's own typing would be.
+    const bool typing = IsTyping(*event) && !textCursor().hasSelection();
+    const int charactersBefore = document()->characterCount();
+    QTextCursor step(document());
+    if (typing && textCursor().position() == m_typedUpTo &&
+        document()->availableUndoSteps() == m_undoStepsAfterTyping) {
+        step.joinPreviousEditBlock();
+    } else {
+        step.beginEditBlock();
+    }
+    const QString safe = Cp1251Safe(event->text());
+    if (safe == event->text()) {
+        QPlainTextEdit::keyPressEvent(event);
+    } else {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                       event->nativeVirtualKey(), event->nativeModifiers(), safe,
+                       event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&copy);
+        event->setAccepted(copy.isAccepted());
+    }
+    step.endEditBlock();
+    // Only a key that added its own characters and nothing else continues a run; not one
+    // after which the change handler took lines out.
+    const bool typedAlone =
+        typing && document()->characterCount() == charactersBefore + event->text().size();
+    m_typedUpTo = typedAlone ? textCursor().position() : -1;
+    m_undoStepsAfterTyping = document()->availableUndoSteps();
+    // The layout caught up only as the step ended.
+    ensureCursorVisible();
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* event) {

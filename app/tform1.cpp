@@ -246,6 +246,8 @@ void TForm1::SegFClick(QObject* sender) {
 void TForm1::Memo1Change(QObject*) {
     if (m_inMemo1Change) return;
     const QScopedValueRollback guard(m_inMemo1Change, true);
+    // Undoing the change must not bring back an order line only to have it adopted again.
+    const app::MemoLines::JoinUndo join(*m_memo1Lines);
     segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field);
 }
 

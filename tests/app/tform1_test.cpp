@@ -1,0 +1,925 @@
+// The window driven through real Qt events: mouse and key events sent to the controls, focus
+// moved by Tab, the clipboard and the error box as the user meets them.
+
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+#include "app/application.h"
+#include "app/clipboard.h"
+#include "app/controls.h"
+#include "app/cp1251_text.h"
+#include "app/tform1.h"
+
+namespace {
+
+const QString kPrefix = QStringLiteral("Например, ");
+
+// Records every table line and fails on demand, like a clipboard that another program holds.
+class FakeClipboard final : public app::ClipboardWriter {
+public:
+    void PutText(std::string_view cp1251Text) override {
+        if (fail) throw app::HandlerFailure(app::kClipboardFailure);
+        texts.append(app::FromCp1251(cp1251Text));
+    }
+    bool fail = false;
+    QStringList texts;
+};
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
+QStringList g_warnings;
+
+QtMessageHandler g_defaultHandler = nullptr;
+
+void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // The offscreen platform says this of every dialog it shows.
+    const bool platformNoise = message.contains(u"does not support propagateSizeHints");
+    if (type != QtDebugMsg && type != QtInfoMsg && !platformNoise) g_warnings.append(message);
+    g_defaultHandler(type, context, message);
+}
+
+}  // namespace
+
+class TForm1Test final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startUpState();
+    void startUpFocusBeforeTheWindowIsActive();
+    void controlsStandWhereTheTableSays_data();
+    void controlsStandWhereTheTableSays();
+    void focusableControlsLieAbove();
+    void srcLenIsVisible();
+    void tabOrderWrapsBothWays();
+    void closingAsksNothing();
+
+    void button1ReordersTheExample_data();
+    void button1ReordersTheExample();
+    void button1WritesOneLinePerCountedLine();
+
+    void pastedOrderLinesAreAdopted_data();
+    void pastedOrderLinesAreAdopted();
+    void typedOrderLineIsAdoptedWhenComplete();
+    void longPastedRunOfOrderLines();
+    void undoTakesAPasteBackWhole();
+
+    void clickShowsTheCaretLine_data();
+    void clickShowsTheCaretLine();
+    void keyboardCaretMovesLeaveTheDisplay();
+    void dragShowsTheLineWhereTheSelectionEnds_data();
+    void dragShowsTheLineWhereTheSelectionEnds();
+    void pressInsideReleaseOutsideShowsNothing();
+    void doubleClickInMemo1RunsTheClickOnce();
+
+    void segmentClickTogglesTheCaretLine();
+    void toggleIsUndoneByCtrlZ();
+    void doubleClickOnASegmentTogglesTwice();
+    void toggleRewritesOnlyItsLine();
+
+    void lcdDatEnterRules();
+    void shiftTabFromEdit1AtStartEntersLcdDat();
+    void tableLineReachesTheSystemClipboard();
+    void clipboardFailureShowsTheErrorBox();
+    void lcdSrcTakesAtMostSixteen();
+    void srcLenCountsCharacters();
+    void multiLinePasteIntoAnEditKeepsTheFirstLine();
+
+    void charactersOutsideCp1251BecomeQuestionMarks();
+
+    void applicationTitle_data();
+    void applicationTitle();
+    void boxText_data();
+    void boxText();
+
+private:
+    template <typename T>
+    T* control(const char* name) const {
+        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) qFatal("no control %s", name);
+        return found;
+    }
+    QPlainTextEdit* memo1() const { return control<QPlainTextEdit>("Memo1"); }
+    QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+    QString lit() const;
+    QString focused() const;
+
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void typeText(const QString& text);
+    void paste(QWidget* target, const QString& text);
+    void clearMemo1();
+    QPoint pointOnLine(QPlainTextEdit* memo, int line, int column = 3) const;
+    void clickLine(QPlainTextEdit* memo, int line, int column = 3);
+    void clickSegment(const char* name);
+    void doubleClick(QWidget* widget, QPoint pos);
+    void watchForModalBoxes();
+
+    std::unique_ptr<FakeClipboard> m_clipboard;
+    std::unique_ptr<TForm1> m_form;
+    QTimer m_watchdog;
+    QList<SeenBox> m_boxes;
+    bool m_boxExpected = false;
+};
+
+void TForm1Test::initTestCase() {
+    // After qExec has put in its own handler, which this one passes every message on to.
+    g_defaultHandler = qInstallMessageHandler(RecordWarnings);
+}
+
+void TForm1Test::init() {
+    g_warnings.clear();
+    m_boxes.clear();
+    m_boxExpected = false;
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    m_clipboard = std::make_unique<FakeClipboard>();
+    m_form = std::make_unique<TForm1>(m_clipboard.get());
+    // A modal box that nobody expects would wait for a click for ever; take it down and fail.
+    m_watchdog.setInterval(50);
+    connect(&m_watchdog, &QTimer::timeout, this, &TForm1Test::watchForModalBoxes,
+            Qt::UniqueConnection);
+    m_watchdog.start();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void TForm1Test::cleanup() {
+    m_watchdog.stop();
+    m_form.reset();
+    m_clipboard.reset();
+    if (!m_boxExpected && !m_boxes.isEmpty()) {
+        QFAIL(qPrintable(QStringLiteral("unexpected box: ") + m_boxes.first().text));
+    }
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void TForm1Test::watchForModalBoxes() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) {
+        m_boxes.append({modal->windowTitle(), QStringLiteral("a modal window"), QMessageBox::NoIcon,
+                        QMessageBox::NoButton});
+        modal->close();
+        return;
+    }
+    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    // Closed as the user would, by its OK button.
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+        box->reject();
+    }
+}
+
+QString TForm1Test::lit() const {
+    QString letters;
+    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
+        const auto* button = control<app::SegmentButton>(name);
+        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
+    }
+    return letters;
+}
+
+QString TForm1Test::focused() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus == nullptr ? QString() : focus->objectName();
+}
+
+void TForm1Test::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* target = QApplication::focusWidget();
+    QVERIFY(target != nullptr);
+    QTest::keyClick(target, key, modifiers);
+}
+
+void TForm1Test::typeText(const QString& text) {
+    // One key event per character, as a keyboard delivers it; QTest::keyClicks drops anything
+    // outside Latin-1.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            text.mid(i, length), Qt::NoModifier);
+        i += length;
+    }
+}
+
+void TForm1Test::paste(QWidget* target, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    target->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+}
+
+void TForm1Test::clearMemo1() {
+    memo1()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(memo1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo1(), Qt::Key_Delete);
+    QCOMPARE(memo1()->toPlainText(), QString());
+}
+
+QPoint TForm1Test::pointOnLine(QPlainTextEdit* memo, int line, int column) const {
+    const QTextBlock block = memo->document()->findBlockByNumber(line);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                        std::min(column, block.length() - 1));
+    return memo->cursorRect(cursor).center();
+}
+
+void TForm1Test::clickLine(QPlainTextEdit* memo, int line, int column) {
+    QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, pointOnLine(memo, line, column));
+}
+
+void TForm1Test::clickSegment(const char* name) {
+    QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton);
+}
+
+void TForm1Test::doubleClick(QWidget* widget, QPoint pos) {
+    // What the X server and Qt deliver: press, release, double-click, release.
+    QTest::mousePress(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+// ---- The window and its controls ---------------------------------------------------------
+
+void TForm1Test::startUpState() {
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(m_form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(focused(), QStringLiteral("Edit1"));
+    QCOMPARE(edit("Edit1")->selectedText(), kPrefix + "abcdefgp");
+    QCOMPARE(edit("Edit2")->text(), kPrefix + "pgfedcba");
+    QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+    QCOMPARE(memo2()->toPlainText(), QString());
+    QCOMPARE(edit("LCDSrc")->text(), QString());
+    QCOMPARE(edit("LCDDat")->text(), QString());
+    QCOMPARE(lit(), QString());
+    QCOMPARE(m_clipboard->texts, QStringList());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+
+    const auto* srcLen = control<QLabel>("SrcLen");
+    QCOMPARE(srcLen->text(), QString());
+    const QFontMetrics metrics(srcLen->font());
+    QCOMPARE(srcLen->size(), QSize(metrics.horizontalAdvance(u' '), metrics.height()));
+
+    // Typing replaces the selected example.
+    typeText(QStringLiteral("xyz"));
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("xyz"));
+}
+
+void TForm1Test::startUpFocusBeforeTheWindowIsActive() {
+    // Without a window manager the window is never activated; Edit1 must be ready anyway.
+    FakeClipboard clipboard;
+    const TForm1 hidden(&clipboard);
+    const auto* edit1 = hidden.findChild<QLineEdit*>(QStringLiteral("Edit1"));
+    QCOMPARE(hidden.focusWidget(), edit1);
+    QCOMPARE(edit1->selectedText(), edit1->text());
+}
+
+void TForm1Test::controlsStandWhereTheTableSays_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char* name, const char* className, QRect rect, const char* text) {
+        QTest::newRow(name) << QString::fromLatin1(className) << rect << QString::fromUtf8(text);
+    };
+    row("Edit1", "app::LineEdit", {8, 48, 209, 21}, "Например, abcdefgp");
+    row("Memo1", "app::Memo", {8, 72, 209, 193}, "Например, 11100000\nНапример, 01100000");
+    row("Memo2", "app::Memo", {224, 72, 201, 193}, "");
+    row("Edit2", "app::LineEdit", {224, 48, 201, 21}, "Например, pgfedcba");
+    row("Button1", "QPushButton", {8, 264, 417, 25}, ">Переставить>");
+    row("LCDSrc", "app::LineEdit", {184, 320, 345, 21}, "");
+    row("LCDDat", "app::LineEdit", {8, 368, 521, 21}, "");
+    row("SegA", "app::SegmentButton", {464, 16, 33, 9}, "");
+    row("SegB", "app::SegmentButton", {496, 24, 9, 41}, "");
+    row("SegC", "app::SegmentButton", {496, 72, 9, 41}, "");
+    row("SegD", "app::SegmentButton", {464, 112, 33, 9}, "");
+    row("SegE", "app::SegmentButton", {456, 72, 9, 41}, "");
+    row("SegF", "app::SegmentButton", {456, 24, 9, 41}, "");
+    row("SegG", "app::SegmentButton", {464, 64, 33, 9}, "");
+    row("SegH", "app::SegmentButton", {504, 112, 9, 9}, "");
+    row("Bevel1", "app::Bevel", {0, 304, 529, 89}, "");
+    row("Bevel2", "app::Bevel", {0, 304, 177, 33}, "");
+    row("Bevel3", "app::Bevel", {0, 0, 529, 297}, "");
+    row("Bevel4", "app::Bevel", {440, 0, 89, 129}, "");
+    row("Bevel5", "app::Bevel", {0, 0, 137, 33}, "");
+    // Labels size themselves to their text: only the left and top edges are fixed.
+    row("Label1", "app::AutoSizeLabel", {8, 312, 0, 0}, "ЖКИ на HD 44770");
+    row("Label2", "app::AutoSizeLabel", {184, 304, 0, 0}, "Напиши здесь строку до 16 симв:");
+    row("Label3", "app::AutoSizeLabel", {8, 344, 0, 0},
+        "И щелкни здесь. Строка для PIC уже в Clipboard");
+    row("Label4", "app::AutoSizeLabel", {5, 5, 0, 0}, "7-сегментники");
+    row("Label5", "app::AutoSizeLabel", {8, 32, 0, 0}, "Порядок следования сегментов");
+    row("Label6", "app::AutoSizeLabel", {224, 32, 0, 0}, "Новый порядок следования сегментов");
+}
+
+void TForm1Test::controlsStandWhereTheTableSays() {
+    QFETCH(QString, className);
+    QFETCH(QRect, rect);
+    QFETCH(QString, text);
+    const auto* widget = control<QWidget>(QTest::currentDataTag());
+    QCOMPARE(widget->parentWidget(), m_form.get());
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        QCOMPARE(widget->pos(), rect.topLeft());
+        QCOMPARE(label->text(), text);
+        QCOMPARE(widget->size(), label->sizeHint());
+        return;
+    }
+    QCOMPARE(widget->geometry(), rect);
+    if (const auto* lineEdit = qobject_cast<const QLineEdit*>(widget)) {
+        QCOMPARE(lineEdit->text(), text);
+    } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(widget)) {
+        QCOMPARE(memo->toPlainText(), text);
+        QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        QCOMPARE(button->text(), text);
+    }
+}
+
+void TForm1Test::focusableControlsLieAbove() {
+    // Children are stacked in list order: later ones are drawn above earlier ones.
+    qsizetype lowestFocusable = m_form->children().size();
+    qsizetype highestOther = -1;
+    for (qsizetype i = 0; i < m_form->children().size(); ++i) {
+        const auto* widget = qobject_cast<const QWidget*>(m_form->children().at(i));
+        if (widget == nullptr || widget->objectName().isEmpty()) continue;
+        if (widget->focusPolicy() == Qt::NoFocus) {
+            highestOther = i;
+        } else {
+            lowestFocusable = std::min(lowestFocusable, i);
+        }
+    }
+    QVERIFY(highestOther < lowestFocusable);
+
+    // A click where Label2 overlaps Bevel1 and where the frames cover LCDDat reaches the edit.
+    QVERIFY(control<QWidget>("Bevel1")->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QCOMPARE(m_form->childAt(20, 380), edit("LCDDat"));
+}
+
+void TForm1Test::srcLenIsVisible() {
+    edit("LCDSrc")->setFocus(Qt::MouseFocusReason);
+    typeText(QStringLiteral("0123456789ABCDEF"));
+    const auto* srcLen = control<QLabel>("SrcLen");
+    QCOMPARE(srcLen->text(), QStringLiteral("16"));
+    QVERIFY(srcLen->isVisible());
+    // In the LCD panel, right of Label2's text, and covered by no control.
+    QVERIFY(control<QWidget>("Bevel1")->geometry().contains(srcLen->geometry()));
+    QVERIFY(srcLen->x() > control<QWidget>("Label2")->geometry().right());
+    for (const char* name : {"Edit1", "Memo1", "Memo2", "Edit2", "Button1", "LCDSrc", "LCDDat"}) {
+        QVERIFY2(!control<QWidget>(name)->geometry().intersects(srcLen->geometry()), name);
+    }
+}
+
+void TForm1Test::tabOrderWrapsBothWays() {
+    const QStringList forward = {"Memo1", "Memo2", "Edit2", "Button1", "LCDSrc", "LCDDat", "Edit1"};
+    for (const QString& next : forward) {
+        pressKey(Qt::Key_Tab);
+        QCOMPARE(focused(), next);
+    }
+    QStringList backward = forward;
+    std::reverse(backward.begin(), backward.end());
+    backward.removeFirst();
+    backward.append("Edit1");
+    for (const QString& previous : backward) {
+        pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused(), previous);
+    }
+    // Tab left the memos without writing a tab character into them.
+    QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+    QCOMPARE(memo2()->toPlainText(), QString());
+}
+
+void TForm1Test::closingAsksNothing() {
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->isVisible());
+}
+
+// ---- Button1: the reordering -------------------------------------------------------------
+
+void TForm1Test::button1ReordersTheExample_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("mouse") << 0;
+    QTest::newRow("space") << 1;
+    QTest::newRow("enter") << 2;
+}
+
+void TForm1Test::button1ReordersTheExample() {
+    QFETCH(int, how);
+    auto* button = control<QPushButton>("Button1");
+    const QString expected = kPrefix + "00000111\n" + kPrefix + "00000110\n";
+    for (int time = 0; time < 2; ++time) {
+        if (how == 0) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            button->setFocus(Qt::TabFocusReason);
+            pressKey(how == 1 ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QCOMPARE(memo2()->toPlainText(), expected);
+    }
+    QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+}
+
+void TForm1Test::button1WritesOneLinePerCountedLine() {
+    clearMemo1();
+    paste(memo1(), QStringLiteral("11100000\n\n10000001\n"));
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    edit("Edit2")->setText(QStringLiteral("pgfedcba"));
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    // The empty middle line stays a line; the empty line after the last break is no line.
+    QCOMPARE(memo2()->toPlainText(), QStringLiteral("00000111\n\n10000001\n"));
+
+    clearMemo1();
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(memo2()->toPlainText(), QString());
+}
+
+// ---- Memo1Change: order lines taken out --------------------------------------------------
+
+void TForm1Test::pastedOrderLinesAreAdopted_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("memo1");
+    QTest::newRow("labelled order and two patterns")
+        << kPrefix + "abcdefgp\n" + kPrefix + "11100000\n" + kPrefix + "01100000"
+        << kPrefix + "abcdefgp" << kPrefix + "11100000\n" + kPrefix + "01100000";
+    QTest::newRow("two orders in a row") << "abcdefgp\npgfedcba\n11100000"
+                                         << "pgfedcba"
+                                         << "11100000";
+    QTest::newRow("order with flags is taken whole") << "11100000 abcdefg\n1"
+                                                     << "11100000 abcdefg"
+                                                     << "1";
+    QTest::newRow("only orders") << "gfedcba\na b c d e f g\n"
+                                 << "a b c d e f g"
+                                 << "";
+    QTest::newRow("upper case is no order") << "ABCDEFG\nabcdefg" << kPrefix + "abcdefgp"
+                                            << "ABCDEFG\nabcdefg";
+    QTest::newRow("Cyrillic look-alikes are no order")
+        << QStringLiteral("аbсdеfg\n1") << kPrefix + "abcdefgp" << QStringLiteral("аbсdеfg\n1");
+}
+
+void TForm1Test::pastedOrderLinesAreAdopted() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, edit1);
+    QFETCH(QString, memo1);
+    clearMemo1();
+    paste(this->memo1(), pasted);
+    QCOMPARE(edit("Edit1")->text(), edit1);
+    QCOMPARE(this->memo1()->toPlainText(), memo1);
+    if (edit1 != kPrefix + "abcdefgp") QCOMPARE(this->memo1()->textCursor().position(), 0);
+}
+
+void TForm1Test::typedOrderLineIsAdoptedWhenComplete() {
+    clearMemo1();
+    typeText(QStringLiteral("abcdef"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("abcdef"));
+    QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+    typeText(QStringLiteral("g"));
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefg"));
+    QCOMPARE(memo1()->toPlainText(), QString());
+    typeText(QStringLiteral("p"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("p"));
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefg"));
+
+    // An order line below the first stays until the lines above it go.
+    clearMemo1();
+    paste(memo1(), QStringLiteral("1110\nabcdefgh\n0001"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("1110\nabcdefgh\n0001"));
+    QTextCursor top(memo1()->document());
+    top.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+    memo1()->setTextCursor(top);
+    pressKey(Qt::Key_Delete);
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefgh"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("0001"));
+}
+
+void TForm1Test::longPastedRunOfOrderLines() {
+    // One nested change per deleted line would overflow the stack long before this.
+    constexpr int kOrders = 20000;
+    QString pasted;
+    for (int i = 0; i < kOrders; ++i) pasted += QStringLiteral("abcdefg %1\n").arg(i);
+    pasted += QStringLiteral("11100000");
+    clearMemo1();
+    paste(memo1(), pasted);
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefg %1").arg(kOrders - 1));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("11100000"));
+}
+
+void TForm1Test::undoTakesAPasteBackWhole() {
+    clearMemo1();
+    typeText(QStringLiteral("0110"));
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    paste(memo1(), QStringLiteral("abcdefgp\n1111\n"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("1111\n0110"));
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefgp"));
+    // One Ctrl+Z takes the paste back with the adopted line; it does not bring the order line
+    // back only to have it adopted again.
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("0110"));
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), QString());
+
+    // The same for an order line completed by a keystroke.
+    typeText(QStringLiteral("gfedcba"));
+    QCOMPARE(memo1()->toPlainText(), QString());
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("gfedcba"));
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), QString());
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("gfedcba"));
+    // Further back is the text as the window started with.
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+}
+
+// ---- Memo1Click: the caret line on the segments ------------------------------------------
+
+void TForm1Test::clickShowsTheCaretLine_data() {
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("lit");
+    QTest::newRow("example seven") << kPrefix + "abcdefgp"
+                                   << "" << 0 << "abc";
+    QTest::newRow("example one") << kPrefix + "abcdefgp"
+                                 << "" << 1 << "bc";
+    QTest::newRow("h is the point") << "abcdefgh"
+                                    << "00000001" << 0 << "p";
+    QTest::newRow("reversed order") << "pgfedcba"
+                                    << "10000000" << 0 << "p";
+    QTest::newRow("short line") << "abcdefgp"
+                                << "111" << 0 << "abc";
+    QTest::newRow("upper case names nothing") << "ABCDEFGP"
+                                              << "11111111" << 0 << "";
+    QTest::newRow("empty line") << "abcdefgp"
+                                << "11111111\n\n1" << 1 << "";
+}
+
+void TForm1Test::clickShowsTheCaretLine() {
+    QFETCH(QString, order);
+    QFETCH(QString, lines);
+    QFETCH(int, line);
+    QFETCH(QString, lit);
+    if (!lines.isEmpty()) {
+        clearMemo1();
+        paste(memo1(), lines);
+    }
+    edit("Edit1")->setText(order);
+    clickLine(memo1(), line);
+    QCOMPARE(memo1()->textCursor().blockNumber(), line);
+    QCOMPARE(this->lit(), lit);
+}
+
+void TForm1Test::keyboardCaretMovesLeaveTheDisplay() {
+    clickLine(memo1(), 0);
+    QCOMPARE(lit(), QStringLiteral("abc"));
+    pressKey(Qt::Key_Down);
+    QCOMPARE(memo1()->textCursor().blockNumber(), 1);
+    QCOMPARE(lit(), QStringLiteral("abc"));
+    // Typing into the line changes it, but not the display either.
+    pressKey(Qt::Key_End);
+    typeText(QStringLiteral("1"));
+    QCOMPARE(lit(), QStringLiteral("abc"));
+}
+
+void TForm1Test::dragShowsTheLineWhereTheSelectionEnds_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("downwards") << 1 << 3;
+    QTest::newRow("upwards") << 3 << 1;
+}
+
+void TForm1Test::dragShowsTheLineWhereTheSelectionEnds() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    clearMemo1();
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    paste(memo1(), QStringLiteral("10000000\n01000000\n00100000\n00010000\n00001000"));
+    QWidget* viewport = memo1()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), from, 4));
+    QTest::mouseMove(viewport, pointOnLine(memo1(), 2, 4));
+    QTest::mouseMove(viewport, pointOnLine(memo1(), to, 4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), to, 4));
+    QVERIFY(memo1()->textCursor().hasSelection());
+    // The later end of the selection is on line 3, whichever way the drag went.
+    QCOMPARE(lit(), QStringLiteral("d"));
+}
+
+void TForm1Test::pressInsideReleaseOutsideShowsNothing() {
+    QWidget* viewport = memo1()->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), 0));
+    const QPoint outside(viewport->width() + 30, pointOnLine(memo1(), 1).y());
+    QTest::mouseMove(viewport, outside);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
+    QCOMPARE(lit(), QString());
+}
+
+void TForm1Test::doubleClickInMemo1RunsTheClickOnce() {
+    QSignalSpy clicks(control<app::Memo>("Memo1"), &app::Memo::clicked);
+    doubleClick(memo1()->viewport(), pointOnLine(memo1(), 1));
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(lit(), QStringLiteral("bc"));
+}
+
+// ---- SegFClick: toggling -----------------------------------------------------------------
+
+void TForm1Test::segmentClickTogglesTheCaretLine() {
+    clickLine(memo1(), 0);
+    clickSegment("SegD");
+    QCOMPARE(memo1()->document()->findBlockByNumber(0).text(), kPrefix + "11110000");
+    QCOMPARE(lit(), QStringLiteral("abcd"));
+    // The caret stands at the end of the toggled line, with nothing selected.
+    const QTextCursor caret = memo1()->textCursor();
+    QVERIFY(!caret.hasSelection());
+    QCOMPARE(caret.position(), memo1()->document()->findBlockByNumber(0).length() - 1);
+    clickSegment("SegD");
+    QCOMPARE(memo1()->document()->findBlockByNumber(0).text(), kPrefix + "11100000");
+    QCOMPARE(lit(), QStringLiteral("abc"));
+
+    // A segment button never takes the focus from the control that has it.
+    QCOMPARE(focused(), QStringLiteral("Memo1"));
+    edit("Edit2")->setFocus(Qt::MouseFocusReason);
+    clickSegment("SegH");
+    QCOMPARE(focused(), QStringLiteral("Edit2"));
+    QCOMPARE(memo1()->document()->findBlockByNumber(0).text(), kPrefix + "11100001");
+    QCOMPARE(lit(), QStringLiteral("abcp"));
+
+    // A byte that is no flag stays, and the line is still written back.
+    clearMemo1();
+    paste(memo1(), QStringLiteral("11x00000\n1"));
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    QTextCursor start(memo1()->document());
+    memo1()->setTextCursor(start);
+    clickSegment("SegC");
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("11x00000\n1"));
+    QCOMPARE(memo1()->textCursor().position(), 8);
+    QCOMPARE(lit(), QStringLiteral("ab"));
+}
+
+void TForm1Test::toggleIsUndoneByCtrlZ() {
+    clickLine(memo1(), 1);
+    clickSegment("SegA");
+    QCOMPARE(memo1()->document()->findBlockByNumber(1).text(), kPrefix + "11100000");
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+}
+
+void TForm1Test::doubleClickOnASegmentTogglesTwice() {
+    clickLine(memo1(), 0);
+    auto* segG = control<QToolButton>("SegG");
+    QSignalSpy clicks(segG, &QToolButton::clicked);
+    doubleClick(segG, segG->rect().center());
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(memo1()->document()->findBlockByNumber(0).text(), kPrefix + "11100000");
+    QCOMPARE(lit(), QStringLiteral("abc"));
+}
+
+void TForm1Test::toggleRewritesOnlyItsLine() {
+    const QString lines = QStringLiteral("Ёж № 1 — «ß»\n0110\tx\n€ 10\u00A0");
+    clearMemo1();
+    paste(memo1(), lines);
+    edit("Edit1")->setText(QStringLiteral("-bc"));
+    clickLine(memo1(), 1, 0);
+    clickSegment("SegB");
+    // Compared block by block: toPlainText() would show the no-break space as a plain one.
+    QStringList blocks;
+    for (QTextBlock b = memo1()->document()->begin(); b.isValid(); b = b.next()) {
+        blocks.append(b.text());
+    }
+    QCOMPARE(blocks, QStringList({QStringLiteral("Ёж № 1 — «?»"), QStringLiteral("0010\tx"),
+                                  QStringLiteral("€ 10\u00A0")}));
+}
+
+// ---- LCD: table line, clipboard, length --------------------------------------------------
+
+void TForm1Test::lcdDatEnterRules() {
+    QLineEdit* lcdSrc = edit("LCDSrc");
+    QLineEdit* lcdDat = edit("LCDDat");
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    typeText(QStringLiteral("Привет"));
+    pressKey(Qt::Key_Tab);
+    const QString line = QStringLiteral("dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF; Привет");
+    QCOMPARE(focused(), QStringLiteral("LCDDat"));
+    QCOMPARE(lcdDat->text(), line);
+    QCOMPARE(lcdDat->selectedText(), line);
+    QCOMPARE(m_clipboard->texts, QStringList{line});
+
+    // A further click while it has the focus enters nothing.
+    QTest::mouseClick(lcdDat, Qt::LeftButton);
+    QCOMPARE(m_clipboard->texts.size(), 1);
+
+    // Nor does switching to another window and back.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(focused(), QStringLiteral("LCDDat"));
+    QCOMPARE(m_clipboard->texts.size(), 1);
+
+    // Leaving and coming back by mouse builds it again, from the text as it is now.
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    pressKey(Qt::Key_End);
+    pressKey(Qt::Key_Backspace);
+    QTest::mouseClick(lcdDat, Qt::LeftButton);
+    QCOMPARE(m_clipboard->texts.size(), 2);
+    QCOMPARE(m_clipboard->texts.last(), QStringLiteral("dt 0xA8, 0x70, 0xB8, 0xB3, 0x65; Приве"));
+    QCOMPARE(lcdDat->text(), m_clipboard->texts.last());
+}
+
+void TForm1Test::shiftTabFromEdit1AtStartEntersLcdDat() {
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("LCDDat"));
+    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt ; "));
+    QCOMPARE(m_clipboard->texts, QStringList{"dt ; "});
+}
+
+void TForm1Test::tableLineReachesTheSystemClipboard() {
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("Ёлка"));
+    pressKey(Qt::Key_Tab);
+    const QString line = QStringLiteral("dt 0xA2, 0xBB, 0xBA, 0x61; Ёлка");
+    QCOMPARE(edit("LCDDat")->text(), line);
+    QCOMPARE(QGuiApplication::clipboard()->text(), line);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data->hasText());
+    QVERIFY(!data->hasHtml());
+}
+
+void TForm1Test::clipboardFailureShowsTheErrorBox() {
+    m_boxExpected = true;
+    m_clipboard->fail = true;
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("A"));
+    pressKey(Qt::Key_Tab);
+    // The line is in LCDDat before the clipboard is tried.
+    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41; A"));
+    QTRY_COMPARE(m_boxes.size(), 1);
+    const SeenBox& box = m_boxes.first();
+    QCOMPARE(box.title, QStringLiteral("dispcode_window_test"));
+    QCOMPARE(box.text, QStringLiteral("Cannot open clipboard."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    // The offscreen platform, like an X server without a window manager, gives the window back
+    // no activation of its own.
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(focused(), QStringLiteral("LCDDat"));
+
+    // The window goes on working, and closing the box entered nothing again.
+    QTest::qWait(100);
+    QCOMPARE(m_boxes.size(), 1);
+    m_clipboard->fail = false;
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("B"));
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(m_clipboard->texts, QStringList{"dt 0x41, 0x42; AB"});
+    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41, 0x42; AB"));
+}
+
+void TForm1Test::lcdSrcTakesAtMostSixteen() {
+    QLineEdit* lcdSrc = edit("LCDSrc");
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    typeText(QStringLiteral("0123456789ABCDEFG"));
+    QCOMPARE(lcdSrc->text(), QStringLiteral("0123456789ABCDEF"));
+    QCOMPARE(control<QLabel>("SrcLen")->text(), QStringLiteral("16"));
+
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    pressKey(Qt::Key_Delete);
+    paste(lcdSrc, QStringLiteral("ЖКИ-индикатор 16x2 HD44780"));
+    QCOMPARE(lcdSrc->text(), QStringLiteral("ЖКИ-индикатор 16"));
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(edit("LCDDat")->text().size(), 115);
+}
+
+void TForm1Test::srcLenCountsCharacters() {
+    const auto* srcLen = control<QLabel>("SrcLen");
+    const int left = srcLen->x();
+    const int top = srcLen->y();
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("Ж"));
+    QCOMPARE(srcLen->text(), QStringLiteral("1"));
+    typeText(QStringLiteral("123456789"));
+    QCOMPARE(srcLen->text(), QStringLiteral("10"));
+    // It takes the size of its text and keeps its left and top edges.
+    QCOMPARE(srcLen->size(), srcLen->sizeHint());
+    QCOMPARE(srcLen->pos(), QPoint(left, top));
+    for (int i = 0; i < 10; ++i) pressKey(Qt::Key_Backspace);
+    QCOMPARE(srcLen->text(), QStringLiteral("0"));
+    QCOMPARE(m_clipboard->texts, QStringList());
+}
+
+void TForm1Test::multiLinePasteIntoAnEditKeepsTheFirstLine() {
+    QLineEdit* edit2 = edit("Edit2");
+    edit2->setText(QStringLiteral("abcd"));
+    edit2->setFocus(Qt::MouseFocusReason);
+    edit2->setCursorPosition(2);
+    paste(edit2, QStringLiteral("XY\r\nZW\nV"));
+    QCOMPARE(edit2->text(), QStringLiteral("abXYcd"));
+    QCOMPARE(edit2->cursorPosition(), 4);
+}
+
+void TForm1Test::charactersOutsideCp1251BecomeQuestionMarks() {
+    // Typed, pasted, and dropped into the memo; typed and pasted into an edit.
+    clearMemo1();
+    typeText(QStringLiteral("a✓b😀"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("a?b?"));
+    paste(memo1(), QStringLiteral("\nЯ€™ ✗ 中\n"));
+    QCOMPARE(memo1()->toPlainText(), QStringLiteral("a?b?\nЯ€™ ? ?\n"));
+
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("☺"));
+    QWidget* viewport = memo1()->viewport();
+    const QPoint at = pointOnLine(memo1(), 0, 0);
+    QDragEnterEvent enter(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
+    QCOMPARE(memo1()->document()->findBlockByNumber(0).text(), QStringLiteral("?a?b?"));
+
+    QLineEdit* lcdSrc = edit("LCDSrc");
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    typeText(QStringLiteral("Ш✓"));
+    paste(lcdSrc, QStringLiteral("😀x"));
+    QCOMPARE(lcdSrc->text(), QStringLiteral("Ш??x"));
+    QCOMPARE(control<QLabel>("SrcLen")->text(), QStringLiteral("4"));
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(m_clipboard->texts, QStringList{"dt 0xAC, 0x3F, 0x3F, 0x78; Ш??x"});
+}
+
+// ---- The application's error box ---------------------------------------------------------
+
+void TForm1Test::applicationTitle_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/usr/bin/dispcode"
+                           << "dispcode";
+    QTest::newRow("cut at the first full stop") << "/opt/DispCode.v2.exe"
+                                                << "Dispcode";
+    QTest::newRow("first character kept") << "build/xDISP"
+                                          << "xdisp";
+    QTest::newRow("one character") << "Q"
+                                   << "Q";
+}
+
+void TForm1Test::applicationTitle() {
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QCOMPARE(app::Application::TitleFor(file), title);
+}
+
+void TForm1Test::boxText_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Cannot open clipboard"
+                            << "Cannot open clipboard.";
+    QTest::newRow("full stop already") << "Done."
+                                       << "Done.";
+    QTest::newRow("sorts before the full stop") << "Stop!"
+                                                << "Stop!";
+    QTest::newRow("digit sorts after") << "Code 5"
+                                       << "Code 5.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TForm1Test::boxText() {
+    QFETCH(QString, failure);
+    QFETCH(QString, shown);
+    QCOMPARE(app::Application::BoxText(failure), shown);
+}
+
+int main(int argc, char** argv) {
+    // The application's own class, so that a failing handler reaches the same error box.
+    app::Application application(argc, argv);
+    TForm1Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tform1_test.moc"
