@@ -53,10 +53,29 @@ LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new SingleLineCp1251Validator(this));
 }
 
+namespace {
+
+// The window (or a popup) took the focus away, and gives it back: the control keeps it.
+bool WindowLevel(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+void LineEdit::focusOutEvent(QFocusEvent* event) {
+    m_keptFocusWhileAway = WindowLevel(event->reason());
+    QLineEdit::focusOutEvent(event);
+}
+
 void LineEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return;
+    // Coming back to the window is no entry. A click into the window while it is not active
+    // (always so at first without a window manager) moves the focus to this edit too, but Qt
+    // names only the activation as the reason.
+    const bool returning = WindowLevel(reason) && m_keptFocusWhileAway;
+    m_keptFocusWhileAway = false;
+    if (returning) return;
     // A handler may rewrite the text, which drops the selection that a Tab just made; make it
     // again afterwards, also when the handler fails half way.
     const bool selectWhole = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;

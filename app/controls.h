@@ -35,6 +35,11 @@ signals:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    // The edit lost the focus only because its window (or a popup) took it.
+    bool m_keptFocusWhileAway = false;
 };
 
 class Memo final : public QPlainTextEdit {

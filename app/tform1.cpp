@@ -72,12 +72,15 @@ const ControlDescription kControls[] = {
 // clang-format on
 
 QFont WindowFont() {
-    // "MS Sans Serif" 8 pt is 11 pixels high; where it is missing, a plain sans-serif of that
-    // pixel size keeps the 13-pixel text height that the layout was drawn for.
+    // "MS Sans Serif" 8 pt: 11 pixels from the top of a capital to the bottom of a descender.
+    // Where it is missing, a sans-serif with its widths at that pixel size keeps the texts
+    // inside the places the layout gives them: Liberation Sans (Arial's widths) comes closest;
+    // DejaVu Sans, the last resort, runs about an eighth wider.
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);

@@ -738,12 +738,23 @@ void TForm1Test::lcdDatEnterRules() {
     QCOMPARE(focused(), QStringLiteral("LCDDat"));
     QCOMPARE(m_clipboard->texts.size(), 1);
 
+    // A click into the window while another one is active moves the focus too; the window is
+    // activated only afterwards, and Qt names that as the reason.
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::mouseClick(lcdDat, Qt::LeftButton);
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QCOMPARE(focused(), QStringLiteral("LCDDat"));
+    QCOMPARE(m_clipboard->texts.size(), 2);
+
     // Leaving and coming back by mouse builds it again, from the text as it is now.
     QTest::mouseClick(lcdSrc, Qt::LeftButton);
     pressKey(Qt::Key_End);
     pressKey(Qt::Key_Backspace);
     QTest::mouseClick(lcdDat, Qt::LeftButton);
-    QCOMPARE(m_clipboard->texts.size(), 2);
+    QCOMPARE(m_clipboard->texts.size(), 3);
     QCOMPARE(m_clipboard->texts.last(), QStringLiteral("dt 0xA8, 0x70, 0xB8, 0xB3, 0x65; Приве"));
     QCOMPARE(lcdDat->text(), m_clipboard->texts.last());
 }
