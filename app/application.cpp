@@ -21,6 +21,14 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void Application::ReportFailure(const QString& failure) {
+    if (auto* application = qobject_cast<Application*>(QCoreApplication::instance())) {
+        application->ShowFailure(failure);
+    } else {
+        qCritical("%s", qPrintable(failure));
+    }
+}
+
 QString Application::TitleFor(const QString& programFile) {
     QString name = QFileInfo(programFile).fileName();
     const qsizetype dot = name.indexOf(u'.');

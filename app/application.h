@@ -6,13 +6,18 @@
 namespace app {
 
 // The place where a failure inside any handler ends up: it is shown in the standard error box
-// and the event loop goes on. No exception crosses Qt's event loop.
+// and the event loop goes on. The window hands its handlers' failures over before they leave
+// the handler (Qt's own code is not built to be unwound through); notify() catches whatever
+// else would cross the event loop.
 class Application final : public QApplication {
     Q_OBJECT
 public:
     Application(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows a handler's failure in the error box once the event that failed is done with.
+    static void ReportFailure(const QString& failure);
 
     // The title of the error box: the program file's name without its folder, cut at its first
     // full stop, its first character as it is and the rest in lower case.

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "app/application.h"
 #include "app/controls.h"
 #include "lcd/lcd.h"
 #include "segments/pattern_list.h"
@@ -213,12 +214,25 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BindEvents() {
-    connect(m_button1, &QPushButton::clicked, this, [this] { Button1Click(m_button1); });
-    connect(m_memo1, &app::Memo::clicked, this, [this] { Memo1Click(m_memo1); });
-    connect(m_lcdDat, &app::LineEdit::entered, this, [this] { LCDDatEnter(m_lcdDat); });
-    connect(m_lcdSrc, &QLineEdit::textChanged, this, [this] { LCDSrcChange(m_lcdSrc); });
-    connect(m_segmentGroup, &QButtonGroup::buttonClicked, this, &TForm1::SegFClick);
-    connect(m_memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(m_memo1); });
+    connect(m_button1, &QPushButton::clicked, this,
+            [this] { Run(&TForm1::Button1Click, m_button1); });
+    connect(m_memo1, &app::Memo::clicked, this, [this] { Run(&TForm1::Memo1Click, m_memo1); });
+    connect(m_lcdDat, &app::LineEdit::entered, this,
+            [this] { Run(&TForm1::LCDDatEnter, m_lcdDat); });
+    connect(m_lcdSrc, &QLineEdit::textChanged, this,
+            [this] { Run(&TForm1::LCDSrcChange, m_lcdSrc); });
+    connect(m_segmentGroup, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* button) { Run(&TForm1::SegFClick, button); });
+    connect(m_memo1, &QPlainTextEdit::textChanged, this,
+            [this] { Run(&TForm1::Memo1Change, m_memo1); });
+}
+
+void TForm1::Run(void (TForm1::*handler)(QObject*), QObject* sender) {
+    try {
+        (this->*handler)(sender);
+    } catch (const std::exception& failure) {
+        app::Application::ReportFailure(QString::fromUtf8(failure.what()));
+    }
 }
 
 void TForm1::Button1Click(QObject*) {

@@ -46,6 +46,8 @@ protected:
 private:
     void BuildControls();
     void BindEvents();
+    // Runs a handler for an event of `sender`; a failure ends it and goes to the error box.
+    void Run(void (TForm1::*handler)(QObject*), QObject* sender);
     void ShowLitSegments(segments::LitSet lit);
     void FitOuterSize();
 

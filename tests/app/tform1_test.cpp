@@ -107,6 +107,7 @@ private slots:
 
     void charactersOutsideCp1251BecomeQuestionMarks();
 
+    void failureOfAnyEventReachesTheBox();
     void applicationTitle_data();
     void applicationTitle();
     void boxText_data();
@@ -885,6 +886,23 @@ void TForm1Test::charactersOutsideCp1251BecomeQuestionMarks() {
 }
 
 // ---- The application's error box ---------------------------------------------------------
+
+void TForm1Test::failureOfAnyEventReachesTheBox() {
+    class Thrower final : public QObject {
+    public:
+        bool event(QEvent* event) override {
+            if (event->type() == QEvent::User) throw std::runtime_error("Thrown from an event");
+            return QObject::event(event);
+        }
+    };
+    m_boxExpected = true;
+    Thrower thrower;
+    QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+    QTRY_COMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("Thrown from an event."));
+    QCOMPARE(m_boxes.first().icon, QMessageBox::Critical);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
 
 void TForm1Test::applicationTitle_data() {
     QTest::addColumn<QString>("file");
