@@ -101,6 +101,8 @@ private slots:
     void shiftTabFromEdit1AtStartEntersLcdDat();
     void tableLineReachesTheSystemClipboard();
     void clipboardFailureShowsTheErrorBox();
+    void systemClipboardRefusalIsDetected_data();
+    void systemClipboardRefusalIsDetected();
     void lcdSrcTakesAtMostSixteen();
     void srcLenCountsCharacters();
     void multiLinePasteIntoAnEditKeepsTheFirstLine();
@@ -813,6 +815,41 @@ void TForm1Test::clipboardFailureShowsTheErrorBox() {
     pressKey(Qt::Key_Tab);
     QCOMPARE(m_clipboard->texts, QStringList{"dt 0x41, 0x42; AB"});
     QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41, 0x42; AB"));
+}
+
+void TForm1Test::systemClipboardRefusalIsDetected_data() {
+    QTest::addColumn<bool>("warns");
+    // What the xcb plugin does when another client keeps the selection.
+    QTest::newRow("X11 owner warning") << true;
+    // A clipboard that ends up holding something else, without a word.
+    QTest::newRow("text not taken") << false;
+}
+
+void TForm1Test::systemClipboardRefusalIsDetected() {
+    QFETCH(bool, warns);
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_boxExpected = true;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool refusing = true;
+    const auto refuse = connect(clipboard, &QClipboard::dataChanged, this, [&] {
+        if (!refusing) return;
+        refusing = false;
+        if (warns) {
+            qWarning("QXcbClipboard::setMimeData: Cannot set X11 selection owner");
+        } else {
+            clipboard->setText(QStringLiteral("another program's"));
+        }
+    });
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("Ж"));
+    pressKey(Qt::Key_Tab);
+    disconnect(refuse);
+    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0xA3; Ж"));
+    QTRY_COMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes.first().text, QStringLiteral("Cannot open clipboard."));
 }
 
 void TForm1Test::lcdSrcTakesAtMostSixteen() {
