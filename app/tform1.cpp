@@ -5,7 +5,6 @@
 #include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
-#include <span>
 #include <string>
 
 #include "app/application.h"
