@@ -32,7 +32,8 @@ void BM_ReorderPatternLine(benchmark::State& state) {
     const std::string order = bench::Order("abcdefgp");
     const std::string newOrder = bench::Order("pgfedcba");
     const std::string line = bench::PatternLine(7);
-    for (auto _ : state) benchmark::DoNotOptimize(segments::ReorderPatternLine(line, order, newOrder));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(segments::ReorderPatternLine(line, order, newOrder));
 }
 BENCHMARK(BM_ReorderPatternLine);
 
@@ -40,7 +41,8 @@ void BM_ReorderPatternLine_1MB(benchmark::State& state) {
     const std::string order = LongOrder("abcdefgp");
     const std::string newOrder = LongOrder("pgfedcba");
     const std::string line = LongLine();
-    for (auto _ : state) benchmark::DoNotOptimize(segments::ReorderPatternLine(line, order, newOrder));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(segments::ReorderPatternLine(line, order, newOrder));
     state.SetBytesProcessed(state.iterations() * kLong);
 }
 BENCHMARK(BM_ReorderPatternLine_1MB)->Unit(benchmark::kMicrosecond);

@@ -13,7 +13,9 @@ namespace bench {
 // "Например, " in Windows-1251.
 inline constexpr std::string_view kLabel = "\xCD\xE0\xEF\xF0\xE8\xEC\xE5\xF0, ";
 
-inline std::string Order(std::string_view letters) { return std::string(kLabel) + std::string(letters); }
+inline std::string Order(std::string_view letters) {
+    return std::string(kLabel) + std::string(letters);
+}
 
 // Line k: the label and the eight bits of k, most significant first.
 inline std::string PatternLine(int k) {
