@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QTextCursor>
+#include <limits>
 
 #include "app/cp1251_text.h"
 
@@ -51,6 +52,9 @@ QValidator::State SingleLineCp1251Validator::validate(QString& input, int& pos) 
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
     setValidator(new SingleLineCp1251Validator(this));
+    // QLineEdit cuts every text at 32767 characters unless told otherwise; an adopted order line
+    // must reach Edit1 whole. LCDSrc sets its own limit.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 namespace {
@@ -88,6 +92,10 @@ void LineEdit::focusInEvent(QFocusEvent* event) {
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Qt's default, breaking at word boundaries where it can, lays out a long run without a
+    // space in time that grows with the square of its length: a pasted line of 1 MB of flags
+    // froze the window for minutes, and every keystroke in it for as long again.
+    setWordWrapMode(QTextOption::WrapAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
