@@ -1,0 +1,459 @@
+// The window under input that no one types on purpose: every Windows-1251 character in every
+// field, characters the code page cannot hold, a 1 MB line, a 100,000-line paste and clicks
+// faster than a hand. Everything goes in through real key, mouse and clipboard events.
+
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <memory>
+
+#include "app/clipboard.h"
+#include "app/controls.h"
+#include "app/cp1251_text.h"
+#include "app/tform1.h"
+#include "lcd/cp1251.h"
+#include "lcd/lcd.h"
+#include "segments/segments.h"
+
+namespace {
+
+class RecordingClipboard final : public app::ClipboardWriter {
+public:
+    void PutText(std::string_view cp1251Text) override {
+        texts.append(app::FromCp1251(cp1251Text));
+    }
+    QStringList texts;
+};
+
+QStringList g_warnings;
+QtMessageHandler g_defaultHandler = nullptr;
+
+void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings.append(message);
+    g_defaultHandler(type, context, message);
+}
+
+QChar Cp1251Char(int byte) {
+    return QChar(static_cast<char16_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
+}
+
+// The lines of a memo as its blocks hold them; toPlainText() would turn a no-break space into
+// a plain one and hide what the memo really keeps.
+QStringList Lines(const QPlainTextEdit* memo) {
+    QStringList lines;
+    for (QTextBlock b = memo->document()->firstBlock(); b.isValid(); b = b.next()) {
+        lines.append(b.text());
+    }
+    return lines;
+}
+
+QString Text(const QWidget* field) {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(field)) return edit->text();
+    return Lines(qobject_cast<const QPlainTextEdit*>(field)).join(u'\n');
+}
+
+std::string Bytes(const QString& text) {
+    return app::ToCp1251(text);
+}
+QString Chars(std::string_view bytes) {
+    return app::FromCp1251(bytes);
+}
+
+// The letters lit on the segment buttons, in the order of the buttons.
+QString LitOnButtons(const QWidget* form) {
+    QString letters;
+    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
+        const auto* button = form->findChild<app::SegmentButton*>(QString::fromLatin1(name));
+        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
+    }
+    return letters;
+}
+
+QString LitByCore(const QString& order, const QString& line) {
+    const segments::LitSet lit = segments::ShowPatternOnSegments(Bytes(order), Bytes(line));
+    QString letters;
+    for (const char c : segments::kDisplayLetters) {
+        if (lit.contains(c)) letters += QChar::fromLatin1(c);
+    }
+    return letters;
+}
+
+}  // namespace
+
+class BadInputTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void everyCharacterInEveryField_data();
+    void everyCharacterInEveryField();
+    void everyCharacterThroughTheTools();
+    void charactersOutsideCp1251_data();
+    void charactersOutsideCp1251();
+    void handlersChangeOnlyTheirLine();
+    void longOrderLineIsAdoptedWhole();
+    void megabyteLine();
+    void hundredThousandLinePaste();
+    void rapidClicksOnTheSegments();
+
+private:
+    template <typename T>
+    T* control(const char* name) const {
+        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
+        if (found == nullptr) qFatal("no control %s", name);
+        return found;
+    }
+    QPlainTextEdit* memo1() const { return control<QPlainTextEdit>("Memo1"); }
+    QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
+    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
+
+    void clear(QWidget* field);
+    void type(QWidget* field, const QString& text);
+    void paste(QWidget* field, const QString& text);
+    void setField(QWidget* field, const QString& text);
+    void clickLine(int line);
+    void clickSegment(const char* name);
+
+    std::unique_ptr<RecordingClipboard> m_clipboard;
+    std::unique_ptr<TForm1> m_form;
+};
+
+void BadInputTest::initTestCase() {
+    g_defaultHandler = qInstallMessageHandler(RecordWarnings);
+}
+
+void BadInputTest::init() {
+    g_warnings.clear();
+    m_clipboard = std::make_unique<RecordingClipboard>();
+    m_form = std::make_unique<TForm1>(m_clipboard.get());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void BadInputTest::cleanup() {
+    m_form.reset();
+    m_clipboard.reset();
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void BadInputTest::clear(QWidget* field) {
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+}
+
+void BadInputTest::type(QWidget* field, const QString& text) {
+    field->setFocus(Qt::MouseFocusReason);
+    // One key event per character as a keyboard (or an input method) delivers it; a surrogate
+    // pair, or a lone surrogate, arrives as one event.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
+                                                                                             : 1;
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text.mid(i, length),
+                            Qt::NoModifier);
+        i += length;
+    }
+}
+
+void BadInputTest::paste(QWidget* field, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
+void BadInputTest::setField(QWidget* field, const QString& text) {
+    clear(field);
+    paste(field, text);
+    QCOMPARE(Text(field), text);
+}
+
+void BadInputTest::clickLine(int line) {
+    const QTextBlock block = memo1()->document()->findBlockByNumber(line);
+    memo1()->setTextCursor(QTextCursor(block));
+    memo1()->ensureCursorVisible();
+    const QPoint at = memo1()->cursorRect(QTextCursor(block)).center() + QPoint(2, 0);
+    QTest::mouseClick(memo1()->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(memo1()->textCursor().blockNumber(), line);
+}
+
+void BadInputTest::clickSegment(const char* name) {
+    QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton);
+}
+
+// ---- Every character ---------------------------------------------------------------------
+
+void BadInputTest::everyCharacterInEveryField_data() {
+    QTest::addColumn<QString>("field");
+    for (const char* name : {"Edit1", "Edit2", "Memo1", "Memo2", "LCDSrc", "LCDDat"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+// Each of the 256 characters typed and pasted alone into an emptied field. A character the
+// field takes at all it takes as it is: none of them may come out as '?', which is kept for
+// characters that Windows-1251 cannot hold. Control characters a field may refuse; a line
+// break pasted into a memo starts a line, and a single-line field keeps the line before it.
+void BadInputTest::everyCharacterInEveryField() {
+    QFETCH(QString, field);
+    QWidget* target = control<QWidget>(qPrintable(field));
+    const bool memo = qobject_cast<QPlainTextEdit*>(target) != nullptr;
+    for (int b = 0; b < 256; ++b) {
+        const QChar c = Cp1251Char(b);
+        const QString expected(c);
+        const bool lineBreak = b == 0x0A || b == 0x0D;
+        const auto check = [&](const char* how) {
+            const QString got = Text(target);
+            const bool allowed = got == expected || (got.isEmpty() && !c.isPrint()) ||
+                                 (lineBreak && got == (memo ? QStringLiteral("\n") : QString()));
+            QVERIFY2(allowed, qPrintable(QStringLiteral("%1 byte 0x%2 gave \"%3\"")
+                                             .arg(QString::fromLatin1(how))
+                                             .arg(b, 2, 16, QChar(u'0'))
+                                             .arg(got)));
+        };
+        clear(target);
+        type(target, expected);
+        check("typed");
+        clear(target);
+        paste(target, expected);
+        check("pasted");
+    }
+    // Whatever these did to Memo1, its first line is no order line afterwards.
+    QVERIFY(!segments::IsOrderLine(Bytes(Lines(memo1()).first())));
+}
+
+// Each character on its way through the handlers: from Memo1 through the reordering into
+// Memo2, and from LCDSrc into the table line and its length.
+void BadInputTest::everyCharacterThroughTheTools() {
+    setField(edit("Edit1"), QStringLiteral("a"));
+    setField(edit("Edit2"), QStringLiteral("a"));
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x0A || b == 0x0D) continue;
+        const QString c(Cp1251Char(b));
+        const std::string byte(1, static_cast<char>(b));
+        const QString at = QStringLiteral("byte 0x%1").arg(b, 2, 16, QChar(u'0'));
+
+        setField(memo1(), c);
+        QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+        QVERIFY2(Lines(memo2()) == (QStringList{c, QString()}), qPrintable(at));
+
+        setField(edit("LCDSrc"), c);
+        QCOMPARE(control<QWidget>("SrcLen")->property("text").toString(), QStringLiteral("1"));
+        edit("LCDSrc")->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(edit("LCDSrc"), Qt::Key_Tab);
+        QVERIFY2(!m_clipboard->texts.isEmpty() &&
+                     m_clipboard->texts.last() == Chars(lcd::BuildLcdTableLine(byte)),
+                 qPrintable(at));
+        QCOMPARE(edit("LCDDat")->text(), m_clipboard->texts.last());
+    }
+}
+
+void BadInputTest::charactersOutsideCp1251_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    const QString cases[][3] = {
+        {"emoji", QStringLiteral("a😀b"), QStringLiteral("a?b")},
+        {"CJK", QStringLiteral("中文"), QStringLiteral("??")},
+        {"combining acute after e", QStringLiteral("e\u0301"), QStringLiteral("e?")},
+        {"precomposed e acute", QStringLiteral("\u00E9"), QStringLiteral("?")},
+        {"lone high surrogate", QString(QChar(0xD800)) + u'x', QStringLiteral("?x")},
+        {"lone low surrogate", QString(QChar(0xDC00)), QStringLiteral("?")},
+        {"Cyrillic outside the code page", QStringLiteral("ѢӘ"), QStringLiteral("??")},
+        {"Ukrainian letters the code page holds", QStringLiteral("Ґґ"), QStringLiteral("Ґґ")},
+        {"in the code page", QStringLiteral("Ё№€"), QStringLiteral("Ё№€")},
+    };
+    for (const char* field : {"Edit1", "Edit2", "Memo1", "Memo2", "LCDSrc", "LCDDat"}) {
+        for (const auto& [name, input, shown] : cases) {
+            QTest::addRow("%s, %s", field, qPrintable(name))
+                << QString::fromLatin1(field) << input << shown;
+        }
+    }
+}
+
+// Typed and pasted alike: each character (a surrogate pair is one) that Windows-1251 cannot
+// hold becomes one '?', and the rest stays.
+void BadInputTest::charactersOutsideCp1251() {
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QWidget* target = control<QWidget>(qPrintable(field));
+    clear(target);
+    paste(target, input);
+    QCOMPARE(Text(target), shown);
+    clear(target);
+    type(target, input);
+    // A key event that carries a lone surrogate may be refused as no text at all; what a
+    // field takes, it takes as '?'.
+    if (input.front().isSurrogate() && !(input.size() > 1 && input[1].isLowSurrogate())) {
+        const QString got = Text(target);
+        QVERIFY2(got == shown || got == shown.mid(1), qPrintable(got));
+    } else {
+        QCOMPARE(Text(target), shown);
+    }
+}
+
+// ---- The handlers on lines full of odd bytes ---------------------------------------------
+
+// Eight lines of 40 characters: 32 of the 256 characters each (a line break byte shown as
+// '.'), then eight flags. Only the line a handler means may change, and only as the core says.
+void BadInputTest::handlersChangeOnlyTheirLine() {
+    QStringList lines;
+    for (int k = 0; k < 8; ++k) {
+        QString line;
+        for (int b = 32 * k; b < 32 * (k + 1); ++b) {
+            line += (b == 0x0A || b == 0x0D) ? QChar(u'.') : Cp1251Char(b);
+        }
+        lines.append(line + QStringLiteral("01010101"));
+    }
+    // Line 3 holds "`a".."z": an order line, left alone below the top.
+    QVERIFY(segments::IsOrderLine(Bytes(lines[3])));
+    const QString order = QString(32, u'-') + QStringLiteral("abcdefgp");
+    const QString newOrder = QString(32, u'-') + QStringLiteral("pgfedcba");
+    setField(edit("Edit1"), order);
+    setField(edit("Edit2"), newOrder);
+    setField(memo1(), lines.join(u'\n'));
+
+    clickLine(5);
+    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, lines[5]));
+    clickSegment("SegD");
+    QStringList toggled = lines;
+    toggled[5] = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(lines[5]), 'd'));
+    QVERIFY(toggled[5] != lines[5]);
+    QCOMPARE(Lines(memo1()), toggled);
+    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, toggled[5]));
+
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    QStringList reordered;
+    for (const QString& line : toggled) {
+        reordered.append(
+            Chars(segments::ReorderPatternLine(Bytes(line), Bytes(order), Bytes(newOrder))));
+    }
+    reordered.append(QString());
+    QCOMPARE(Lines(memo2()), reordered);
+    QCOMPARE(Lines(memo1()), toggled);
+
+    // An order line of odd bytes pasted at the top goes into Edit1 as it is; nothing else moves.
+    const QString oddOrder = Cp1251Char(0x01) + QStringLiteral("g\u00A0fe") + Cp1251Char(0x98) +
+                             QStringLiteral("dcba\tЯ") + Cp1251Char(0x00) + u'~';
+    QVERIFY(segments::IsOrderLine(Bytes(oddOrder)));
+    memo1()->moveCursor(QTextCursor::Start);
+    QGuiApplication::clipboard()->setText(oddOrder + u'\n');
+    QTest::keyClick(memo1(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit("Edit1")->text(), oddOrder);
+    QCOMPARE(Lines(memo1()), toggled);
+}
+
+// The adoption puts the whole line into Edit1, however long: an order of 40,000 characters
+// is still an order.
+void BadInputTest::longOrderLineIsAdoptedWhole() {
+    const QString order = QString(40000 - 8, u'-') + QStringLiteral("abcdefgp");
+    clear(memo1());
+    paste(memo1(), order + QStringLiteral("\n11100000"));
+    QCOMPARE(edit("Edit1")->text().size(), order.size());
+    QCOMPARE(edit("Edit1")->text(), order);
+    QCOMPARE(Lines(memo1()), QStringList{QStringLiteral("11100000")});
+}
+
+// A line of 1 MB in Memo1: typing, a click, a toggle and the reordering all work on it.
+void BadInputTest::megabyteLine() {
+    const QString order = QStringLiteral("Например, abcdefgp");
+    QString line = QStringLiteral("Например, 01100000");
+    line += QString((1 << 20) - line.size(), u'0');
+    clear(memo1());
+    paste(memo1(), line);
+    QCOMPARE(memo1()->document()->blockCount(), 1);
+    QCOMPARE(memo1()->document()->firstBlock().length() - 1, 1 << 20);
+
+    clickLine(0);
+    QCOMPARE(LitOnButtons(m_form.get()), QStringLiteral("bc"));
+    clickSegment("SegA");
+    QCOMPARE(LitOnButtons(m_form.get()), QStringLiteral("abc"));
+    const QString first = memo1()->document()->firstBlock().text();
+    QCOMPARE(first.size(), line.size());
+    QCOMPARE(first.left(18), QStringLiteral("Например, 11100000"));
+    QVERIFY(first.mid(18) == line.mid(18));
+
+    memo1()->moveCursor(QTextCursor::Start);
+    type(memo1(), QStringLiteral("x"));
+    QCOMPARE(memo1()->document()->firstBlock().text().left(3), QStringLiteral("xНа"));
+
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    const std::string typed = Bytes(memo1()->document()->firstBlock().text());
+    const std::string reordered =
+        segments::ReorderPatternLine(typed, Bytes(order), Bytes(edit("Edit2")->text()));
+    QCOMPARE(reordered.size(), std::size_t{18});
+    QCOMPARE(Lines(memo2()), (QStringList{Chars(reordered), QString()}));
+}
+
+// 100,000 lines pasted at once: the list stays whole and every tool still reaches its end.
+void BadInputTest::hundredThousandLinePaste() {
+    constexpr int kLines = 100000;
+    QString text;
+    for (int k = 0; k < kLines; ++k) {
+        text += QStringLiteral("Например, ");
+        text += QString::number(k & 0xFF, 2).rightJustified(8, u'0');
+        text += u'\n';
+    }
+    clear(memo1());
+    paste(memo1(), text);
+    QCOMPARE(memo1()->document()->blockCount(), kLines + 1);
+
+    const QString order = edit("Edit1")->text();
+    const QString last = memo1()->document()->findBlockByNumber(kLines - 1).text();
+    clickLine(kLines - 1);
+    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, last));
+    clickSegment("SegH");
+    const QString toggled = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(last), 'p'));
+    QCOMPARE(memo1()->document()->findBlockByNumber(kLines - 1).text(), toggled);
+    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, toggled));
+
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(memo2()->document()->blockCount(), kLines + 1);
+    QCOMPARE(memo2()->document()->findBlockByNumber(kLines - 1).text(),
+             Chars(segments::ReorderPatternLine(Bytes(toggled), Bytes(order),
+                                                Bytes(edit("Edit2")->text()))));
+    QCOMPARE(memo2()->document()->findBlockByNumber(1).text(),
+             QStringLiteral("Например, 10000000"));
+}
+
+// Double clicks on every segment, then single clicks through all eight faster than a hand:
+// each click is one toggle, and the buttons always show the line as it now stands.
+void BadInputTest::rapidClicksOnTheSegments() {
+    const QString order = edit("Edit1")->text();
+    clickLine(0);
+    const QString line = memo1()->document()->firstBlock().text();
+    const char* names[] = {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"};
+    for (const char* name : names) {
+        auto* button = control<QToolButton>(name);
+        const QPoint at = button->rect().center();
+        QTest::mousePress(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(button, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(button, Qt::LeftButton, {}, at);
+        QCOMPARE(memo1()->document()->firstBlock().text(), line);
+        QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, line));
+    }
+    QString expected = line;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* name : names) {
+            clickSegment(name);
+            const char letter = control<app::SegmentButton>(name)->letter();
+            expected = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(expected), letter));
+            const QString now = memo1()->document()->firstBlock().text();
+            QCOMPARE(now, expected);
+            QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, now));
+        }
+    }
+    QCOMPARE(Lines(memo1()).mid(1), QStringList{QStringLiteral("Например, 01100000")});
+}
+
+QTEST_MAIN(BadInputTest)
+#include "badinput_test.moc"
