@@ -93,6 +93,12 @@ int MemoLines::CaretLine() const {
     return m_memo->document()->findBlock(caret.selectionEnd()).blockNumber();
 }
 
+void BulkMemoLines::Clear() {
+    // Removing the text through a cursor first records all of it for undo, a fifth of what a
+    // reordering of 100,000 lines cost; the block written next replaces the history anyway.
+    memo()->clear();
+}
+
 void BulkMemoLines::AppendAll(const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     QTextDocument& document = *memo()->document();

@@ -56,6 +56,7 @@ private:
 class BulkMemoLines final : public MemoLines {
 public:
     using MemoLines::MemoLines;
+    void Clear() override;
     void AppendAll(const std::vector<std::string>& lines) override;
 };
 
