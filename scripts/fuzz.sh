@@ -26,6 +26,7 @@ while (($#)); do
 done
 ((${#targets[@]})) || targets=(reorder segments lcd pattern_list)
 
+bash scripts/setup.sh
 build=${DISPCODE_FUZZ_BUILD:-build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DDISPCODE_BUILD_FUZZ=ON -DDISPCODE_BUILD_APP=OFF -DBUILD_TESTING=OFF >/dev/null
