@@ -28,7 +28,7 @@ std::string Lit(segments::LitSet set) {
     return letters;
 }
 
-// ---- The line view over a CR LF text ----
+// The line view over a CR LF text
 
 struct ViewCase {
     const char* name;
@@ -197,7 +197,7 @@ TEST_P(CaretLineCase, IsTheLineHoldingTheCaret) {
 INSTANTIATE_TEST_SUITE_P(Carets, CaretLineCase, testing::ValuesIn(kCaretCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Order-line adoption ----
+// Order-line adoption
 
 // Memo1 and Edit1 wired as the window wires them: every change of the list runs the adoption.
 struct Window {
@@ -320,7 +320,7 @@ TEST(AdoptOrderLine, NestedRunsAdoptEachLineOnce) {
     EXPECT_EQ(window.changes, 4);
 }
 
-// ---- Reordering the whole list ----
+// Reordering the whole list
 
 struct ListCase {
     const char* name;
@@ -373,7 +373,7 @@ TEST_P(ReorderPatternListCase, WritesOneResultLinePerCountedLine) {
 INSTANTIATE_TEST_SUITE_P(Lists, ReorderPatternListCase, testing::ValuesIn(kListCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- The caret line on the segment display ----
+// The caret line on the segment display
 
 struct ShowCaretCase {
     const char* name;

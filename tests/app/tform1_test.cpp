@@ -263,7 +263,7 @@ void TForm1Test::doubleClick(QWidget* widget, QPoint pos) {
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
-// ---- The window and its controls ---------------------------------------------------------
+// The window and its controls
 
 void TForm1Test::startUpState() {
     QCOMPARE(m_form->windowTitle(), QStringLiteral("Form1"));
@@ -419,7 +419,7 @@ void TForm1Test::closingAsksNothing() {
     QVERIFY(!m_form->isVisible());
 }
 
-// ---- Button1: the reordering -------------------------------------------------------------
+// Button1: the reordering
 
 void TForm1Test::button1ReordersTheExample_data() {
     QTest::addColumn<int>("how");
@@ -458,7 +458,7 @@ void TForm1Test::button1WritesOneLinePerCountedLine() {
     QCOMPARE(memo2()->toPlainText(), QString());
 }
 
-// ---- Memo1Change: order lines taken out --------------------------------------------------
+// Memo1Change: order lines taken out
 
 void TForm1Test::pastedOrderLinesAreAdopted_data() {
     QTest::addColumn<QString>("pasted");
@@ -555,7 +555,7 @@ void TForm1Test::undoTakesAPasteBackWhole() {
     QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
 }
 
-// ---- Memo1Click: the caret line on the segments ------------------------------------------
+// Memo1Click: the caret line on the segments
 
 void TForm1Test::clickShowsTheCaretLine_data() {
     QTest::addColumn<QString>("order");
@@ -644,7 +644,7 @@ void TForm1Test::doubleClickInMemo1RunsTheClickOnce() {
     QCOMPARE(lit(), QStringLiteral("bc"));
 }
 
-// ---- SegFClick: toggling -----------------------------------------------------------------
+// SegFClick: toggling
 
 void TForm1Test::segmentClickTogglesTheCaretLine() {
     clickLine(memo1(), 0);
@@ -713,7 +713,7 @@ void TForm1Test::toggleRewritesOnlyItsLine() {
                                   QStringLiteral("€ 10\u00A0")}));
 }
 
-// ---- LCD: table line, clipboard, length --------------------------------------------------
+// LCD: table line, clipboard, length
 
 void TForm1Test::lcdDatEnterRules() {
     QLineEdit* lcdSrc = edit("LCDSrc");
@@ -922,7 +922,7 @@ void TForm1Test::charactersOutsideCp1251BecomeQuestionMarks() {
     QCOMPARE(m_clipboard->texts, QStringList{"dt 0xAC, 0x3F, 0x3F, 0x78; Ш??x"});
 }
 
-// ---- The application's error box ---------------------------------------------------------
+// The application's error box
 
 void TForm1Test::failureOfAnyEventReachesTheBox() {
     class Thrower final : public QObject {

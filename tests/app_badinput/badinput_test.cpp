@@ -188,7 +188,7 @@ void BadInputTest::clickSegment(const char* name) {
     QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton);
 }
 
-// ---- Every character ---------------------------------------------------------------------
+// Every character
 
 void BadInputTest::everyCharacterInEveryField_data() {
     QTest::addColumn<QString>("field");
@@ -300,7 +300,7 @@ void BadInputTest::charactersOutsideCp1251() {
     }
 }
 
-// ---- The handlers on lines full of odd bytes ---------------------------------------------
+// The handlers on lines full of odd bytes
 
 // Eight lines of 40 characters: 32 of the 256 characters each (a line break byte shown as
 // '.'), then eight flags. Only the line a handler means may change, and only as the core says.
