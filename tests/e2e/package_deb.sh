@@ -82,8 +82,7 @@ trap 'x11_stop; rm -rf "$scratch"' EXIT
 x11_start
 x11_launch "$scratch/root/usr/bin/dispcode" '^Form1$'
 x11_poll "$X11_TIMEOUT" x11_active_is_app || fail "the packaged program's window never became active"
-x11_key alt+F4
-x11_poll "$X11_TIMEOUT" x11_program_ended || fail "the packaged program still runs after Alt+F4"
+x11_close || fail "the packaged program still runs after Alt+F4"
 rc=0
 wait "$X11_APP_PID" || rc=$?
 ((rc == 0)) || fail "the packaged program ended with exit code $rc"

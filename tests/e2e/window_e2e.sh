@@ -265,8 +265,7 @@ case_lcd_reenter() {
 
 case_close() {
     xdotool windowactivate --sync "$X11_WIN" 2>/dev/null || true
-    x11_key alt+F4
-    x11_poll "$X11_TIMEOUT" x11_program_ended || { echo "the program still runs after Alt+F4" >&2; return 1; }
+    x11_close || { echo "the program still runs after Alt+F4" >&2; return 1; }
     local rc=0
     wait "$X11_APP_PID" || rc=$?
     [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }

@@ -168,6 +168,18 @@ x11_program_ended() {
     ! kill -0 "$X11_APP_PID" 2>/dev/null
 }
 
+# x11_close: Alt+F4, as a user closes the window, pressed again when nothing happened: right
+# after its start openbox may not have grabbed its key bindings yet, and the first press then
+# goes nowhere. True once the program has ended.
+x11_close() {
+    local attempt
+    for attempt in 1 2 3; do
+        x11_key alt+F4
+        x11_poll $((X11_TIMEOUT / 3)) x11_program_ended && return 0
+    done
+    return 1
+}
+
 x11_active_is_app() {
     [[ "$(xdotool getactivewindow 2>/dev/null)" == "$X11_WIN" ]]
 }
