@@ -17,25 +17,14 @@
 #include <memory>
 
 #include "app/application.h"
-#include "app/clipboard.h"
 #include "app/controls.h"
 #include "app/cp1251_text.h"
 #include "app/tform1.h"
+#include "tests/app/form_driver.h"
 
 namespace {
 
 const QString kPrefix = QStringLiteral("Например, ");
-
-// Records every table line and fails on demand, like a clipboard that another program holds.
-class FakeClipboard final : public app::ClipboardWriter {
-public:
-    void PutText(std::string_view cp1251Text) override {
-        if (fail) throw app::HandlerFailure(app::kClipboardFailure);
-        texts.append(app::FromCp1251(cp1251Text));
-    }
-    bool fail = false;
-    QStringList texts;
-};
 
 struct SeenBox {
     QString title;
@@ -44,20 +33,9 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
 };
 
-QStringList g_warnings;
-
-QtMessageHandler g_defaultHandler = nullptr;
-
-void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    // The offscreen platform says this of every dialog it shows.
-    const bool platformNoise = message.contains(u"does not support propagateSizeHints");
-    if (type != QtDebugMsg && type != QtInfoMsg && !platformNoise) g_warnings.append(message);
-    g_defaultHandler(type, context, message);
-}
-
 }  // namespace
 
-class TForm1Test final : public QObject {
+class TForm1Test final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
@@ -116,47 +94,34 @@ private slots:
     void boxText();
 
 private:
-    template <typename T>
-    T* control(const char* name) const {
-        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr) qFatal("no control %s", name);
-        return found;
-    }
-    QPlainTextEdit* memo1() const { return control<QPlainTextEdit>("Memo1"); }
-    QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
-    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
-    QString lit() const;
     QString focused() const;
 
     void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void typeText(const QString& text);
-    void paste(QWidget* target, const QString& text);
     void clearMemo1();
-    QPoint pointOnLine(QPlainTextEdit* memo, int line, int column = 3) const;
+    QPoint pointOnLine(QPlainTextEdit* memo, int line, int column = 3) const {
+        return window_test::PointOnLine(memo, line, column);
+    }
     void clickLine(QPlainTextEdit* memo, int line, int column = 3);
-    void clickSegment(const char* name);
     void doubleClick(QWidget* widget, QPoint pos);
     void watchForModalBoxes();
 
-    std::unique_ptr<FakeClipboard> m_clipboard;
-    std::unique_ptr<TForm1> m_form;
     QTimer m_watchdog;
     QList<SeenBox> m_boxes;
     bool m_boxExpected = false;
 };
 
 void TForm1Test::initTestCase() {
-    // After qExec has put in its own handler, which this one passes every message on to.
-    g_defaultHandler = qInstallMessageHandler(RecordWarnings);
+    // The offscreen platform says this of every dialog it shows.
+    window_test::RecordWarnings({QStringLiteral("does not support propagateSizeHints")});
 }
 
 void TForm1Test::init() {
-    g_warnings.clear();
+    window_test::RecordedWarnings().clear();
     m_boxes.clear();
     m_boxExpected = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    m_clipboard = std::make_unique<FakeClipboard>();
-    m_form = std::make_unique<TForm1>(m_clipboard.get());
+    createForm();
     // A modal box that nobody expects would wait for a click for ever; take it down and fail.
     m_watchdog.setInterval(50);
     connect(&m_watchdog, &QTimer::timeout, this, &TForm1Test::watchForModalBoxes,
@@ -168,12 +133,12 @@ void TForm1Test::init() {
 
 void TForm1Test::cleanup() {
     m_watchdog.stop();
-    m_form.reset();
-    m_clipboard.reset();
+    destroyForm();
     if (!m_boxExpected && !m_boxes.isEmpty()) {
         QFAIL(qPrintable(QStringLiteral("unexpected box: ") + m_boxes.first().text));
     }
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+    const QStringList& warnings = window_test::RecordedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void TForm1Test::watchForModalBoxes() {
@@ -195,15 +160,6 @@ void TForm1Test::watchForModalBoxes() {
     }
 }
 
-QString TForm1Test::lit() const {
-    QString letters;
-    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
-        const auto* button = control<app::SegmentButton>(name);
-        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
-    }
-    return letters;
-}
-
 QString TForm1Test::focused() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus == nullptr ? QString() : focus->objectName();
@@ -216,43 +172,16 @@ void TForm1Test::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TForm1Test::typeText(const QString& text) {
-    // One key event per character, as a keyboard delivers it; QTest::keyClicks drops anything
-    // outside Latin-1.
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
-                            text.mid(i, length), Qt::NoModifier);
-        i += length;
-    }
-}
-
-void TForm1Test::paste(QWidget* target, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    target->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    window_test::SendCharacters(QApplication::focusWidget(), text);
 }
 
 void TForm1Test::clearMemo1() {
-    memo1()->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(memo1(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(memo1(), Qt::Key_Delete);
+    clear(memo1());
     QCOMPARE(memo1()->toPlainText(), QString());
-}
-
-QPoint TForm1Test::pointOnLine(QPlainTextEdit* memo, int line, int column) const {
-    const QTextBlock block = memo->document()->findBlockByNumber(line);
-    QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
-                        std::min(column, block.length() - 1));
-    return memo->cursorRect(cursor).center();
 }
 
 void TForm1Test::clickLine(QPlainTextEdit* memo, int line, int column) {
     QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, pointOnLine(memo, line, column));
-}
-
-void TForm1Test::clickSegment(const char* name) {
-    QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton);
 }
 
 void TForm1Test::doubleClick(QWidget* widget, QPoint pos) {
@@ -291,7 +220,7 @@ void TForm1Test::startUpState() {
 
 void TForm1Test::startUpFocusBeforeTheWindowIsActive() {
     // Without a window manager the window is never activated; Edit1 must be ready anyway.
-    FakeClipboard clipboard;
+    window_test::RecordingClipboard clipboard;
     const TForm1 hidden(&clipboard);
     const auto* edit1 = hidden.findChild<QLineEdit*>(QStringLiteral("Edit1"));
     QCOMPARE(hidden.focusWidget(), edit1);
@@ -705,12 +634,9 @@ void TForm1Test::toggleRewritesOnlyItsLine() {
     clickLine(memo1(), 1, 0);
     clickSegment("SegB");
     // Compared block by block: toPlainText() would show the no-break space as a plain one.
-    QStringList blocks;
-    for (QTextBlock b = memo1()->document()->begin(); b.isValid(); b = b.next()) {
-        blocks.append(b.text());
-    }
-    QCOMPARE(blocks, QStringList({QStringLiteral("Ёж № 1 — «?»"), QStringLiteral("0010\tx"),
-                                  QStringLiteral("€ 10\u00A0")}));
+    QCOMPARE(window_test::Lines(memo1()),
+             QStringList({QStringLiteral("Ёж № 1 — «?»"), QStringLiteral("0010\tx"),
+                          QStringLiteral("€ 10\u00A0")}));
 }
 
 // LCD: table line, clipboard, length

@@ -9,46 +9,21 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
-#include <memory>
 
-#include "app/clipboard.h"
 #include "app/controls.h"
 #include "app/cp1251_text.h"
 #include "app/tform1.h"
 #include "lcd/cp1251.h"
 #include "lcd/lcd.h"
 #include "segments/segments.h"
+#include "tests/app/form_driver.h"
 
 namespace {
 
-class RecordingClipboard final : public app::ClipboardWriter {
-public:
-    void PutText(std::string_view cp1251Text) override {
-        texts.append(app::FromCp1251(cp1251Text));
-    }
-    QStringList texts;
-};
-
-QStringList g_warnings;
-QtMessageHandler g_defaultHandler = nullptr;
-
-void RecordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && type != QtInfoMsg) g_warnings.append(message);
-    g_defaultHandler(type, context, message);
-}
+using window_test::Lines;
 
 QChar Cp1251Char(int byte) {
     return QChar(static_cast<char16_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
-}
-
-// The lines of a memo as its blocks hold them; toPlainText() would turn a no-break space into
-// a plain one and hide what the memo really keeps.
-QStringList Lines(const QPlainTextEdit* memo) {
-    QStringList lines;
-    for (QTextBlock b = memo->document()->firstBlock(); b.isValid(); b = b.next()) {
-        lines.append(b.text());
-    }
-    return lines;
 }
 
 QString Text(const QWidget* field) {
@@ -63,16 +38,6 @@ QString Chars(std::string_view bytes) {
     return app::FromCp1251(bytes);
 }
 
-// The letters lit on the segment buttons, in the order of the buttons.
-QString LitOnButtons(const QWidget* form) {
-    QString letters;
-    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
-        const auto* button = form->findChild<app::SegmentButton*>(QString::fromLatin1(name));
-        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
-    }
-    return letters;
-}
-
 QString LitByCore(const QString& order, const QString& line) {
     const segments::LitSet lit = segments::ShowPatternOnSegments(Bytes(order), Bytes(line));
     QString letters;
@@ -84,7 +49,7 @@ QString LitByCore(const QString& order, const QString& line) {
 
 }  // namespace
 
-class BadInputTest final : public QObject {
+class BadInputTest final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
@@ -104,69 +69,31 @@ private slots:
     void rapidClicksOnTheSegments();
 
 private:
-    template <typename T>
-    T* control(const char* name) const {
-        auto* found = m_form->findChild<T*>(QString::fromLatin1(name));
-        if (found == nullptr) qFatal("no control %s", name);
-        return found;
-    }
-    QPlainTextEdit* memo1() const { return control<QPlainTextEdit>("Memo1"); }
-    QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
-    QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
-
-    void clear(QWidget* field);
     void type(QWidget* field, const QString& text);
-    void paste(QWidget* field, const QString& text);
     void setField(QWidget* field, const QString& text);
     void clickLine(int line);
-    void clickSegment(const char* name);
-
-    std::unique_ptr<RecordingClipboard> m_clipboard;
-    std::unique_ptr<TForm1> m_form;
 };
 
 void BadInputTest::initTestCase() {
-    g_defaultHandler = qInstallMessageHandler(RecordWarnings);
+    window_test::RecordWarnings();
 }
 
 void BadInputTest::init() {
-    g_warnings.clear();
-    m_clipboard = std::make_unique<RecordingClipboard>();
-    m_form = std::make_unique<TForm1>(m_clipboard.get());
+    window_test::RecordedWarnings().clear();
+    createForm();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
 }
 
 void BadInputTest::cleanup() {
-    m_form.reset();
-    m_clipboard.reset();
-    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
-}
-
-void BadInputTest::clear(QWidget* field) {
-    field->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
+    destroyForm();
+    const QStringList& warnings = window_test::RecordedWarnings();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
 }
 
 void BadInputTest::type(QWidget* field, const QString& text) {
     field->setFocus(Qt::MouseFocusReason);
-    // One key event per character as a keyboard (or an input method) delivers it; a surrogate
-    // pair, or a lone surrogate, arrives as one event.
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                             : 1;
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, text.mid(i, length),
-                            Qt::NoModifier);
-        i += length;
-    }
-}
-
-void BadInputTest::paste(QWidget* field, const QString& text) {
-    QGuiApplication::clipboard()->setText(text);
-    field->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    window_test::SendCharacters(field, text);
 }
 
 void BadInputTest::setField(QWidget* field, const QString& text) {
@@ -179,13 +106,9 @@ void BadInputTest::clickLine(int line) {
     const QTextBlock block = memo1()->document()->findBlockByNumber(line);
     memo1()->setTextCursor(QTextCursor(block));
     memo1()->ensureCursorVisible();
-    const QPoint at = memo1()->cursorRect(QTextCursor(block)).center() + QPoint(2, 0);
+    const QPoint at = window_test::PointOnLine(memo1(), line, 0) + QPoint(2, 0);
     QTest::mouseClick(memo1()->viewport(), Qt::LeftButton, {}, at);
     QCOMPARE(memo1()->textCursor().blockNumber(), line);
-}
-
-void BadInputTest::clickSegment(const char* name) {
-    QTest::mouseClick(control<QToolButton>(name), Qt::LeftButton);
 }
 
 // Every character
@@ -322,13 +245,13 @@ void BadInputTest::handlersChangeOnlyTheirLine() {
     setField(memo1(), lines.join(u'\n'));
 
     clickLine(5);
-    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, lines[5]));
+    QCOMPARE(lit(), LitByCore(order, lines[5]));
     clickSegment("SegD");
     QStringList toggled = lines;
     toggled[5] = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(lines[5]), 'd'));
     QVERIFY(toggled[5] != lines[5]);
     QCOMPARE(Lines(memo1()), toggled);
-    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, toggled[5]));
+    QCOMPARE(lit(), LitByCore(order, toggled[5]));
 
     QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
     QStringList reordered;
@@ -373,9 +296,9 @@ void BadInputTest::megabyteLine() {
     QCOMPARE(memo1()->document()->firstBlock().length() - 1, 1 << 20);
 
     clickLine(0);
-    QCOMPARE(LitOnButtons(m_form.get()), QStringLiteral("bc"));
+    QCOMPARE(lit(), QStringLiteral("bc"));
     clickSegment("SegA");
-    QCOMPARE(LitOnButtons(m_form.get()), QStringLiteral("abc"));
+    QCOMPARE(lit(), QStringLiteral("abc"));
     const QString first = memo1()->document()->firstBlock().text();
     QCOMPARE(first.size(), line.size());
     QCOMPARE(first.left(18), QStringLiteral("Например, 11100000"));
@@ -409,11 +332,11 @@ void BadInputTest::hundredThousandLinePaste() {
     const QString order = edit("Edit1")->text();
     const QString last = memo1()->document()->findBlockByNumber(kLines - 1).text();
     clickLine(kLines - 1);
-    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, last));
+    QCOMPARE(lit(), LitByCore(order, last));
     clickSegment("SegH");
     const QString toggled = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(last), 'p'));
     QCOMPARE(memo1()->document()->findBlockByNumber(kLines - 1).text(), toggled);
-    QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, toggled));
+    QCOMPARE(lit(), LitByCore(order, toggled));
 
     QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
     QCOMPARE(memo2()->document()->blockCount(), kLines + 1);
@@ -439,7 +362,7 @@ void BadInputTest::rapidClicksOnTheSegments() {
         QTest::mouseDClick(button, Qt::LeftButton, {}, at);
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
         QCOMPARE(memo1()->document()->firstBlock().text(), line);
-        QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, line));
+        QCOMPARE(lit(), LitByCore(order, line));
     }
     QString expected = line;
     for (int round = 0; round < 3; ++round) {
@@ -449,7 +372,7 @@ void BadInputTest::rapidClicksOnTheSegments() {
             expected = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(expected), letter));
             const QString now = memo1()->document()->firstBlock().text();
             QCOMPARE(now, expected);
-            QCOMPARE(LitOnButtons(m_form.get()), LitByCore(order, now));
+            QCOMPARE(lit(), LitByCore(order, now));
         }
     }
     QCOMPARE(Lines(memo1()).mid(1), QStringList{QStringLiteral("Например, 01100000")});
