@@ -53,13 +53,15 @@ void BM_IsOrderLine(benchmark::State& state) {
 }
 BENCHMARK(BM_IsOrderLine);
 
-// A pattern line is no order line: every letter is looked for through the whole line.
-void BM_IsOrderLine_1MB_PatternLine(benchmark::State& state) {
-    const std::string line = LongLine();
+// The worst case: the letters stand at the end of the line, so each one is looked for through
+// all of it. (A pattern line has no 'a' and is rejected after one pass.)
+void BM_IsOrderLine_1MB_LettersAtEnd(benchmark::State& state) {
+    const std::string line = LongOrder("abcdefgp");
+    if (!segments::IsOrderLine(line)) state.SkipWithError("not an order line");
     for (auto _ : state) benchmark::DoNotOptimize(segments::IsOrderLine(line));
     state.SetBytesProcessed(state.iterations() * kLong);
 }
-BENCHMARK(BM_IsOrderLine_1MB_PatternLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IsOrderLine_1MB_LettersAtEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowPatternOnSegments(benchmark::State& state) {
     const std::string order = bench::Order("abcdefgp");

@@ -1,4 +1,5 @@
-// The real window, offscreen, with long pattern lists in Memo1: the handlers as the user
+// The real window, offscreen, with long pattern lists in Memo1: a quick developer tool beside
+// the figures on X that scripts/bench.sh takes with bench/xdrive. The handlers as the user
 // reaches them, through Qt's own mouse and key events, each followed by the event processing
 // (layout, paint) that a real event loop does before the next user event.
 //
@@ -79,22 +80,9 @@ void BM_Button1(benchmark::State& state) {
     SetLines(state);
 }
 
-// What Button1 is measured against: the same finished text put into Memo2 in one step.
-void BM_Memo2FilledInOneStep(benchmark::State& state) {
-    Window w(static_cast<int>(state.range(0)));
-    QTest::mouseClick(w.button1, Qt::LeftButton);
-    const QString finished = w.memo2->toPlainText();
-    for (auto _ : state) {
-        w.memo2->setPlainText(finished);
-        Window::Settle();
-    }
-    SetLines(state);
-}
-
-// One character typed at the top of Memo1, running Memo1Change. The Backspace that takes it
-// back is not timed: deleting a character from the widest line makes Qt's plain-text layout
-// look through every line for the new widest one, which is Qt's cost, not the handler's.
-void BM_KeystrokeAtTop(benchmark::State& state) {
+// One character typed at the top of Memo1 and the Backspace that takes it back, both timed:
+// each runs Memo1Change, and the Backspace is where a long list costs most.
+void BM_TypeAndBackspaceAtTop(benchmark::State& state) {
     Window w(static_cast<int>(state.range(0)));
     w.memo1->setFocus();
     w.memo1->moveCursor(QTextCursor::Start);
@@ -102,29 +90,10 @@ void BM_KeystrokeAtTop(benchmark::State& state) {
     for (auto _ : state) {
         QTest::keyClick(w.memo1, Qt::Key_X);
         Window::Settle();
-        state.PauseTiming();
         QTest::keyClick(w.memo1, Qt::Key_Backspace);
         Window::Settle();
-        state.ResumeTiming();
     }
     if (w.memo1->document()->firstBlock().text().contains(u'x')) state.SkipWithError("typing lost");
-    SetLines(state);
-}
-
-// The Backspace alone, for the record: see above.
-void BM_BackspaceAtTop(benchmark::State& state) {
-    Window w(static_cast<int>(state.range(0)));
-    w.memo1->setFocus();
-    w.memo1->moveCursor(QTextCursor::Start);
-    Window::Settle();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTest::keyClick(w.memo1, Qt::Key_X);
-        Window::Settle();
-        state.ResumeTiming();
-        QTest::keyClick(w.memo1, Qt::Key_Backspace);
-        Window::Settle();
-    }
     SetLines(state);
 }
 
@@ -163,9 +132,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Button1)->Apply(Sizes);
-BENCHMARK(BM_Memo2FilledInOneStep)->Apply(Sizes);
-BENCHMARK(BM_KeystrokeAtTop)->Apply(Sizes);
-BENCHMARK(BM_BackspaceAtTop)->Apply(Sizes);
+BENCHMARK(BM_TypeAndBackspaceAtTop)->Apply(Sizes);
 BENCHMARK(BM_ToggleLastLine)->Apply(Sizes);
 BENCHMARK(BM_ClickLastLine)->Apply(Sizes);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Turns the benchmark results that scripts/bench.sh collects into one Markdown table.
+"""Turns the results that scripts/bench.sh collects into Markdown tables.
 
-Every target is a ratio of two figures from the same run, so the table holds on any machine;
-the absolute times are there to read, not to compare between machines.
+Every ratio is of two medians from the same run, so the tables hold on any machine; the
+absolute figures are there to read, not to compare between machines. Each figure is the
+median, with the lowest and highest run in brackets and the number of runs.
 """
 
 import json
@@ -13,109 +14,230 @@ from pathlib import Path
 SIZES = (1000, 10000, 100000)
 
 
+def median(values):
+    return statistics.median(values)
+
+
+def fmt_ms(ms):
+    if ms < 10:
+        return f"{ms:.1f} ms"
+    if ms < 10000:
+        return f"{ms:.0f} ms"
+    return f"{ms / 1000:.1f} s"
+
+
+def spread(values, fmt):
+    if len(values) == 1:
+        return fmt(values[0])
+    return f"{fmt(median(values))} ({fmt(min(values))}–{fmt(max(values))})"
+
+
+def fmt_mb(kb):
+    return f"{kb / 1024:.0f} MB" if kb >= 100 * 1024 else f"{kb / 1024:.1f} MB"
+
+
+def load_jsonl(path):
+    if not path.exists():
+        return []
+    return [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
+
+
 def load_benchmarks(path):
-    """name -> real time in microseconds, and name -> counters."""
-    data = json.loads(Path(path).read_text())
-    times, counters = {}, {}
+    """name -> real time in microseconds."""
+    if not path.exists():
+        return {}
     unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
-    for b in data["benchmarks"]:
+    times = {}
+    for b in json.loads(path.read_text())["benchmarks"]:
         if b.get("run_type") == "aggregate" or b.get("error_occurred"):
             continue
-        name = b["name"].replace("/real_time", "")
-        times[name] = b["real_time"] * unit[b["time_unit"]]
-        counters[name] = b
-    return times, counters
+        times[b["name"].replace("/real_time", "")] = b["real_time"] * unit[b["time_unit"]]
+    return times
 
 
-def fmt(us):
+def fmt_us(us):
     if us < 1:
         return f"{us * 1000:.0f} ns"
     if us < 1000:
         return f"{us:.0f} µs"
-    if us < 1e6:
-        return f"{us / 1000:.1f} ms" if us < 1e5 else f"{us / 1000:.0f} ms"
-    return f"{us / 1e6:.1f} s"
+    return fmt_ms(us / 1000)
+
+
+def table(header, rows):
+    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    out += ["| " + " | ".join(str(c) for c in r) + " |" for r in rows]
+    return "\n".join(out)
 
 
 def main():
     work = Path(sys.argv[1])
-    core, core_counters = load_benchmarks(work / "core.json")
-    window, _ = load_benchmarks(work / "window.json")
-    python = json.loads((work / "python.json").read_text())
-    runs = [json.loads(line) for line in (work / "startup.jsonl").read_text().splitlines()]
+    window = load_jsonl(work / "window.jsonl")
+    startup = load_jsonl(work / "startup.jsonl")
 
+    def find(program, case, lines=None):
+        for r in window:
+            if r["program"] == program and r["case"] == case and (
+                    lines is None or r["lines"] == lines):
+                return r
+        return None
+
+    # The window on X, each action beside the yardstick.
+    actions = [("paste", "Paste through the clipboard into empty `Memo1`"),
+               ("button1", "`Button1`, until `Memo2` is painted"),
+               ("click_last_line", "Click on the last line of `Memo1`"),
+               ("toggle", "Segment toggle (`SegD`/`SegG`) on the last line"),
+               ("type", "A character typed at the top of `Memo1`"),
+               ("backspace", "Backspace at the top of `Memo1`")]
     rows = []
+    screen = {}
+    for case, label in actions:
+        for n in SIZES:
+            d, y = find("dispcode", case, n), find("yardstick", case, n)
+            if d is None or y is None:
+                continue
+            ds, ys = d["screen_ms"], y["screen_ms"]
+            screen[(case, n)] = median(ds)
+            rows.append((label if n == SIZES[0] else "", f"{n:,}", spread(ds, fmt_ms),
+                         spread(ys, fmt_ms), f"{median(ds) / median(ys):.2f}",
+                         spread(d["answer_ms"], fmt_ms), spread(y["answer_ms"], fmt_ms),
+                         len(ds)))
+    print("Window on X: time from the input to the last change on the screen (screen) and to "
+          "the program answering again (answer); dispcode beside the plain-Qt yardstick.")
+    print()
+    print(table(("Action", "Lines", "dispcode, screen", "yardstick, screen", "Ratio",
+                 "dispcode, answer", "yardstick, answer", "Runs"), rows))
+    print()
+
+    targets = []
     failed = False
 
-    def row(measure, result, ratio, target, ok):
+    def target(measure, result, ratio, goal, ok):
         nonlocal failed
         failed = failed or not ok
-        rows.append((measure, result, f"{ratio:.2f}" if ratio is not None else "", target,
-                     "yes" if ok else "**no**"))
+        targets.append((measure, result, ratio, goal, "yes" if ok else "**no**"))
 
-    def sizes(prefix):
-        return [window[f"{prefix}/{n}"] for n in SIZES]
+    for case, label in [("type", "Typed character"), ("backspace", "Backspace")]:
+        if (case, 100000) in screen and (case, 1000) in screen:
+            r = screen[(case, 100000)] / screen[(case, 1000)]
+            target(f"{label} in `Memo1`, 100k lines against 1k",
+                   f"{fmt_ms(screen[(case, 100000)])} / {fmt_ms(screen[(case, 1000)])}",
+                   f"{r:.2f}", "≤ 1.5", r <= 1.5)
 
-    def series(values):
-        return ", ".join(f"{n // 1000}k: {fmt(v)}" for n, v in zip(SIZES, values))
+    def programs(key):
+        return {p: [r[key] for r in startup if r["program"] == p]
+                for p in ("dispcode", "yardstick", "minimal")}
 
-    for measure, prefix in [("Keystroke at the top of `Memo1`", "BM_KeystrokeAtTop"),
-                            ("Toggle (`SegD`) on the last line", "BM_ToggleLastLine"),
-                            ("Click on the last line of `Memo1`", "BM_ClickLastLine")]:
-        v = sizes(prefix)
-        row(measure, series(v), v[2] / v[0], "100k / 1k ≤ 1.5", v[2] / v[0] <= 1.5)
+    if startup:
+        for key, label, goal in [("paint_ms", "Start-up to the first painted frame", 1.25),
+                                 ("map_ms", "Start-up to the window mapped", 1.4)]:
+            v = programs(key)
+            r = median(v["dispcode"]) / median(v["minimal"])
+            target(f"{label}, against the one-label window",
+                   f"dispcode {spread(v['dispcode'], fmt_ms)}, one label "
+                   f"{spread(v['minimal'], fmt_ms)}, yardstick {fmt_ms(median(v['yardstick']))}"
+                   f"; {len(v['dispcode'])} runs", f"{r:.2f}", f"≤ {goal}", r <= goal)
+        v = programs("peak_kb")
+        r = median(v["dispcode"]) / median(v["minimal"])
+        target("Peak memory at start-up, against the one-label window",
+               f"dispcode {fmt_mb(median(v['dispcode']))}, one label "
+               f"{fmt_mb(median(v['minimal']))}, yardstick {fmt_mb(median(v['yardstick']))}",
+               f"{r:.2f}", "≤ 1.15", r <= 1.15)
 
-    v = sizes("BM_Button1")
-    row("`Button1`, the whole list into `Memo2`", series(v), v[2] / v[0], "100k / 1k ≤ 120",
-        v[2] / v[0] <= 120)
-    one = sizes("BM_Memo2FilledInOneStep")
-    worst = max(b / o for b, o in zip(v, one))
-    row("`Button1` against `Memo2` filled in one step", series(one) + " (one step)", worst,
-        "≤ 2 at every size", worst <= 2)
-    # Recorded, with no target of its own: see the README on why Backspace costs more.
-    b = sizes("BM_BackspaceAtTop")
-    rows.append(("Backspace at the top of `Memo1` (no target)", series(b), f"{b[2] / b[0]:.2f}",
-                 "", ""))
+    d, y = find("dispcode", "paste_button1_peak", 100000), find("yardstick",
+                                                                "paste_button1_peak", 100000)
+    if d and y:
+        r = median(d["peak_kb"]) / median(y["peak_kb"])
+        target("Peak memory after pasting 100,000 lines and `Button1`, against the yardstick",
+               f"dispcode {spread(d['peak_kb'], fmt_mb)}, yardstick "
+               f"{spread(y['peak_kb'], fmt_mb)}; {len(d['peak_kb'])} runs", f"{r:.2f}",
+               "≤ 1.15", r <= 1.15)
 
-    lines = python["lines"]
-    cpp = core[f"BM_ReorderPatternList/{lines}"]
-    same = int(core_counters[f"BM_ReorderPatternList/{lines}"]["fnv1a"]) == python["fnv1a"]
-    speedup = python["seconds"] * 1e6 / cpp
-    row(f"Core reordering of {lines:,} lines against `bench/reorder.py`",
-        f"core {fmt(cpp)}, Python {fmt(python['seconds'] * 1e6)}"
-        + ("" if same else " (outputs differ!)"), speedup, "≥ 20 times faster",
-        speedup >= 20 and same)
+    o, p = find("dispcode", "paste_orders", 100000), find("dispcode", "paste", 100000)
+    if o and p:
+        r = median(o["screen_ms"]) / median(p["screen_ms"])
+        target("Paste of 100,000 order lines (all adopted), against 100,000 pattern lines",
+               f"{spread(o['screen_ms'], fmt_ms)} against {fmt_ms(median(p['screen_ms']))}; "
+               f"{len(o['screen_ms'])} runs", f"{r:.2f}", "≤ 1.2", r <= 1.2)
 
-    def startup(kind, key):
-        return statistics.median(r[key] for r in runs if r["program"] == kind)
+    d, y = find("dispcode", "paste_10mb"), find("yardstick", "paste_10mb")
+    if d and y:
+        r = median(d["screen_ms"]) / median(y["screen_ms"])
+        target("Paste of one 10 MB line into `Memo1`, time against the yardstick",
+               f"dispcode {spread(d['screen_ms'], fmt_ms)}, yardstick "
+               f"{spread(y['screen_ms'], fmt_ms)}; {len(d['screen_ms'])} runs", f"{r:.2f}",
+               "≤ 1.15", r <= 1.15)
+        dm, ym = find("dispcode", "paste_10mb_peak"), find("yardstick", "paste_10mb_peak")
+        r = median(dm["peak_kb"]) / median(ym["peak_kb"])
+        target("The same paste, peak memory against the yardstick",
+               f"dispcode {fmt_mb(median(dm['peak_kb']))}, yardstick "
+               f"{fmt_mb(median(ym['peak_kb']))}", f"{r:.2f}", "≤ 1.15", r <= 1.15)
+    for field in ("Edit1", "Edit2", "Memo1"):
+        i = find("dispcode", f"idle_{field}")
+        if i:
+            cpu = median(i["cpu_percent"])
+            target(f"CPU of the idle window with a 10 MB line in `{field}`, the caret in it",
+                   f"{cpu:.2f} % of a core", "", "< 1 %", cpu < 1)
 
-    app_ms, min_ms = startup("dispcode", "map_ms"), startup("minimal", "map_ms")
-    row("Start-up to the window mapped (Xvfb)",
-        f"dispcode {app_ms:.1f} ms, one-label window {min_ms:.1f} ms", app_ms / min_ms,
-        "≤ 1.3", app_ms / min_ms <= 1.3)
-    app_kb, min_kb = startup("dispcode", "peak_kb"), startup("minimal", "peak_kb")
-    row("Peak memory (resident)",
-        f"dispcode {app_kb / 1024:.1f} MB, one-label window {min_kb / 1024:.1f} MB",
-        app_kb / min_kb, "≤ 1.15", app_kb / min_kb <= 1.15)
+    print("Targets:")
+    print()
+    print(table(("Measure", "Result", "Ratio", "Target", "Met"), targets))
+    print()
 
+    cli = load_jsonl(work / "cli.jsonl")
+    if cli:
+        rows = []
+        for r in cli:
+            mb = r["bytes"] / 1e6
+
+            def rate(who):
+                return mb / median(r[who]["seconds"])
+
+            rows.append((f"`{r['job']}`", f"{mb:.0f} MB",
+                         f"{rate('cli'):.0f} MB/s ({len(r['cli']['seconds'])} runs)",
+                         f"{rate('cat'):.0f} MB/s", f"{rate('python'):.1f} MB/s",
+                         f"{rate('cat') / rate('cli'):.1f}", f"{rate('cli') / rate('python'):.1f}",
+                         f"{fmt_mb(median(r['cli']['peak_kb']))} / "
+                         f"{fmt_mb(median(r['python']['peak_kb']))}",
+                         "yes" if r["same_output"] else "**no**"))
+        print("dispcode-cli on big files, beside `cat` and the plain Python script "
+              "`bench/plain_cli.py`:")
+        print()
+        print(table(("Job", "Input", "dispcode-cli", "cat", "Python", "cat / cli",
+                     "cli / Python", "Peak memory cli / Python", "Same output"), rows))
+        print()
+    elif (work / "cli.md").exists():
+        print((work / "cli.md").read_text())
+
+    core = load_benchmarks(work / "core.json")
+    offscreen = load_benchmarks(work / "window_offscreen.json")
+    rows = []
     for name, label in [("BM_ReorderPatternLine", "`ReorderPatternLine`"),
                         ("BM_IsOrderLine", "`IsOrderLine`"),
                         ("BM_ShowPatternOnSegments", "`ShowPatternOnSegments`"),
                         ("BM_ToggleSegmentBit", "`ToggleSegmentBit`"),
                         ("BM_BuildLcdTableLine", "`BuildLcdTableLine`")]:
-        long_name = next(k for k in core if k.startswith(name + "_1MB"))
-        short = "16 characters" if "Lcd" in name else "18 characters"
-        rows.append((f"{label}: {short} / 1 MB", f"{fmt(core[name])} / {fmt(core[long_name])}",
-                     "", "", ""))
-    r = [core[f"BM_ReorderPatternList/{n}"] for n in SIZES]
-    rows.append(("Core whole-list reordering (in memory)", series(r), f"{r[2] / r[0]:.1f}", "",
-                 ""))
-
-    header = ("Measure", "Result", "Ratio", "Target", "Met")
-    print("| " + " | ".join(header) + " |")
-    print("|" + "---|" * len(header))
-    for r in rows:
-        print("| " + " | ".join(r) + " |")
+        long_name = next((k for k in core if k.startswith(name + "_1MB")), None)
+        if name in core and long_name:
+            short = "16 characters" if "Lcd" in name else "18 characters"
+            rows.append((f"{label}: {short} / 1 MB", f"{fmt_us(core[name])} / "
+                         f"{fmt_us(core[long_name])}"))
+    r = [core.get(f"BM_ReorderPatternList/{n}") for n in SIZES]
+    if all(r):
+        rows.append(("Core whole-list reordering in memory, plan built once",
+                     ", ".join(f"{n // 1000}k: {fmt_us(v)}" for n, v in zip(SIZES, r))))
+    for prefix, label in [("BM_Button1", "Offscreen `Button1`"),
+                          ("BM_TypeAndBackspaceAtTop", "Offscreen character and Backspace"),
+                          ("BM_ToggleLastLine", "Offscreen toggle"),
+                          ("BM_ClickLastLine", "Offscreen click on the last line")]:
+        v = [offscreen.get(f"{prefix}/{n}") for n in SIZES]
+        if all(v):
+            rows.append((label, ", ".join(f"{n // 1000}k: {fmt_us(t)}"
+                                          for n, t in zip(SIZES, v))))
+    if rows:
+        print("Developer figures (no targets): the core libraries, and the window offscreen "
+              "without an X server.")
+        print()
+        print(table(("Measure", "Result"), rows))
     return 1 if failed else 0
 
 

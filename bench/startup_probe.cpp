@@ -1,119 +1,114 @@
 // Starts a program on the X server in DISPLAY and measures the time from its start to the
-// mapping of its first top-level window, and its peak resident memory. Without a window
-// manager the window is a child of the root window, so its MapNotify reaches us directly.
+// mapping of its top-level window and to the first paint into it (the first DAMAGE event on
+// the window), and its peak resident memory. Works with or without a window manager: every
+// window the program creates on the root is watched from its creation on.
 //
-//   startup_probe RUNS PROGRAM [ARGS...]
+//   startup_probe PROGRAM [ARGS...]
 //
-// Prints one JSON object with the medians over the runs: {"map_ms": ..., "peak_kb": ...,
-// "cpu_ms": ...}.
-// The program is ended with SIGTERM a moment after it has mapped and painted; its peak
-// memory is what the kernel reports for it at exit.
+// Prints one JSON object: {"map_ms": ..., "paint_ms": ..., "peak_kb": ..., "cpu_ms": ...}.
+// The program is ended with SIGTERM a moment after its first paint; its peak memory is what
+// the kernel reports for it at exit.
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <thread>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Run {
-    double mapMs;
-    long peakKb;
-    double cpuMs;  // user and system time over the whole run, the settling included
-};
-
-// Waits for a MapNotify of a window that is not override-redirect (a menu or tooltip).
-bool WaitForMap(xcb_connection_t* connection, Clock::time_point deadline) {
-    const int fd = xcb_get_file_descriptor(connection);
-    while (Clock::now() < deadline) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            const bool mapped =
-                (event->response_type & 0x7F) == XCB_MAP_NOTIFY &&
-                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
-            std::free(event);
-            if (mapped) return true;
-        }
-        if (xcb_connection_has_error(connection)) return false;
-        pollfd p{fd, POLLIN, 0};
-        poll(&p, 1, 5);
-    }
-    return false;
-}
-
-bool Measure(char** argv, Run& run) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        std::fprintf(stderr, "startup_probe: cannot open the display\n");
-        std::exit(2);
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
-    // A round trip, so that the server has the event mask before the program starts.
-    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-
-    const auto start = Clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv);
-        _exit(127);
-    }
-    const bool mapped = WaitForMap(connection, start + std::chrono::seconds(20));
-    const auto mappedAt = Clock::now();
-    xcb_disconnect(connection);
-    // Let it paint and settle, as a user would see it, before reading its peak.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(pid, SIGTERM);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!mapped) return false;
-    run.mapMs = std::chrono::duration<double, std::milli>(mappedAt - start).count();
-    run.peakKb = usage.ru_maxrss;
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    run.cpuMs = ms(usage.ru_utime) + ms(usage.ru_stime);
-    return true;
-}
-
-template <typename T>
-T Median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: startup_probe RUNS PROGRAM [ARGS...]\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: startup_probe PROGRAM [ARGS...]\n");
         return 2;
     }
-    const int runs = std::max(1, std::atoi(argv[1]));
-    std::vector<double> times;
-    std::vector<long> peaks;
-    std::vector<double> cpu;
-    for (int i = 0; i < runs; ++i) {
-        Run run{};
-        if (!Measure(argv + 2, run)) {
-            std::fprintf(stderr, "startup_probe: %s mapped no window\n", argv[2]);
-            return 1;
-        }
-        times.push_back(run.mapMs);
-        peaks.push_back(run.peakKb);
-        cpu.push_back(run.cpuMs);
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "startup_probe: cannot open the display\n");
+        return 2;
     }
-    std::printf("{\"map_ms\": %.2f, \"peak_kb\": %ld, \"cpu_ms\": %.1f, \"runs\": %d}\n",
-                Median(times), Median(peaks), Median(cpu), runs);
+    int damageEvent = 0, damageError = 0;
+    if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "startup_probe: no DAMAGE extension\n");
+        return 2;
+    }
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[1], argv + 1);
+        _exit(127);
+    }
+
+    std::map<Window, Damage> watched;
+    Window mappedWindow = 0;
+    double mapMs = -1, paintMs = -1;
+    const auto deadline = start + std::chrono::seconds(20);
+    while (paintMs < 0 && Clock::now() < deadline) {
+        if (XPending(display) == 0) {
+            pollfd p{ConnectionNumber(display), POLLIN, 0};
+            poll(&p, 1, 5);
+            continue;
+        }
+        XEvent event;
+        XNextEvent(display, &event);
+        const auto at = Ms(Clock::now() - start);
+        if (event.type == CreateNotify && event.xcreatewindow.parent == root &&
+            !event.xcreatewindow.override_redirect) {
+            const Window w = event.xcreatewindow.window;
+            XSelectInput(display, w, StructureNotifyMask);
+            watched[w] = XDamageCreate(display, w, XDamageReportNonEmpty);
+            // It may have been mapped before the selection took effect.
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, w, &attributes) != 0 &&
+                attributes.map_state == IsViewable && mappedWindow == 0) {
+                mappedWindow = w;
+                mapMs = Ms(Clock::now() - start);
+            }
+        } else if (event.type == MapNotify && watched.contains(event.xmap.window) &&
+                   mappedWindow == 0) {
+            mappedWindow = event.xmap.window;
+            mapMs = at;
+        } else if (event.type == damageEvent + XDamageNotify) {
+            const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
+            if (d.drawable == mappedWindow) paintMs = at;
+            XDamageSubtract(display, d.damage, None, None);
+        }
+    }
+    for (const auto& [w, damage] : watched) XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+
+    // Let it settle as a user would see it before reading its peak.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (paintMs < 0) {
+        std::fprintf(stderr, "startup_probe: %s painted no window\n", argv[1]);
+        return 1;
+    }
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    std::printf("{\"map_ms\": %.2f, \"paint_ms\": %.2f, \"peak_kb\": %ld, \"cpu_ms\": %.1f}\n",
+                mapMs, paintMs, usage.ru_maxrss, ms(usage.ru_utime) + ms(usage.ru_stime));
     return 0;
 }

@@ -1,66 +1,114 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release) and runs them all, then prints one Markdown table with every
-# figure beside its target. Not part of scripts/test.sh. Takes a few minutes.
+# Builds the benchmarks (Release), runs them and prints one Markdown table with every figure
+# beside its yardstick and target. Not part of scripts/test.sh.
 #
-#   scripts/bench.sh            everything
-#   scripts/bench.sh --quick    shorter runs, for trying a change (noisier)
+#   scripts/bench.sh            everything, about ten minutes
+#   scripts/bench.sh --quick    fewer runs, for trying a change (a few minutes, noisier)
 #
-# The window is measured twice: offscreen for the handlers, and on a private Xvfb (no window
-# manager) for start-up to the mapped window and peak memory, beside bench/minimal_window.
-# Exits non-zero when a target is missed.
+# The window's figures come from a real X server: the private Xvfb with openbox that the
+# end-to-end tests use, the window driven from outside through XTEST by bench/xdrive and timed
+# by DAMAGE and _NET_WM_PING, beside bench/yardstick (stock Qt widgets doing the same jobs) and
+# bench/minimal_window (one label). Every ratio is taken within this one run. Exits non-zero
+# when a target is missed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+root=$PWD
 
-min_time=0.5
-startup_runs=25
-if [[ "${1:-}" == --quick ]]; then
-    min_time=0.1
-    startup_runs=7
+quick=
+[[ "${1:-}" == --quick ]] && quick=1
+if [[ -n $quick ]]; then
+    min_time=0.1 startup_runs=9 window_runs=7 paste_runs=3 big_runs=1 idle_seconds=3
+    cli_mb=20
+else
+    min_time=0.5 startup_runs=25 window_runs=15 paste_runs=7 big_runs=3 idle_seconds=5
+    cli_mb=100
 fi
+sizes=(1000 10000 100000)
 
 bash scripts/setup.sh
 build=${DISPCODE_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDISPCODE_BUILD_BENCH=ON \
     -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target bench_core bench_window startup_probe minimal_window dispcode
-work="$build/results"
-mkdir -p "$work"
+cmake --build "$build" --target bench_core bench_window startup_probe minimal_window yardstick \
+    xdrive dispcode dispcode-cli >/dev/null
+work="$root/$build/results"
+rm -rf "$work"
+mkdir -p "$work/input"
+{
+    echo "{\"quick\": ${quick:-0}, \"window_runs\": $window_runs, \"paste_runs\": $paste_runs,"
+    echo " \"big_runs\": $big_runs, \"startup_runs\": $startup_runs, \"cli_mb\": $cli_mb,"
+    echo " \"idle_seconds\": $idle_seconds}"
+} >"$work/settings.json"
+
+echo "bench: inputs" >&2
+python3 bench/make_inputs.py "$work/input" "$cli_mb"
 
 echo "bench: core" >&2
 "$build/bench/bench_core" --benchmark_min_time="$min_time" --benchmark_format=json \
     --benchmark_out="$work/core.json" >/dev/null
-echo "bench: plain Python" >&2
-python3 bench/reorder.py --lines 100000 >"$work/python.json"
-echo "bench: window, offscreen" >&2
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_window" --benchmark_min_time="$min_time" \
-    --benchmark_format=json --benchmark_out="$work/window.json" >/dev/null 2>"$work/window.log"
 
-echo "bench: start-up and memory on Xvfb" >&2
-display=
-for n in $(seq 90 140); do
-    if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=$n; break; fi
-done
-[[ -n "$display" ]] || { echo "bench: no free X display number" >&2; exit 1; }
-home=$(mktemp -d)
-mkdir -m 700 "$home/runtime"
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$home"' EXIT
-for _ in $(seq 200); do
-    xdpyinfo -display ":$display" >/dev/null 2>&1 && break
-    sleep 0.05
-done
+echo "bench: the command-line tool" >&2
+if [[ -x bench/cli_speed.sh ]]; then
+    DISPCODE_CLI="$build/cli/dispcode-cli" bash bench/cli_speed.sh >"$work/cli.md"
+else
+    python3 bench/cli_bench.py "$build/cli/dispcode-cli" "$work/input" >"$work/cli.jsonl"
+fi
+
+# shellcheck source=../tests/e2e/x11-session.sh
+source tests/e2e/x11-session.sh
+trap x11_stop EXIT
+x11_start >&2
+
+in_session() {
+    env -i DISPLAY="$DISPLAY" HOME="$X11_WORK/home" XDG_RUNTIME_DIR="$X11_WORK/runtime" \
+        LANG=C.UTF-8 PATH=/usr/bin:/bin "$@"
+}
+
+dispcode="$build/app/dispcode"
+yardstick="$build/bench/yardstick"
+minimal="$build/bench/minimal_window"
+
+echo "bench: start-up on X" >&2
+# Alternating runs, so that a busy moment of the machine hits every program alike.
 : >"$work/startup.jsonl"
-# Alternating runs, so that a busy moment of the machine hits both programs alike.
 for _ in $(seq "$startup_runs"); do
-    for program in dispcode minimal; do
-        binary="$build/app/dispcode"
-        [[ $program == minimal ]] && binary="$build/bench/minimal_window"
-        result=$(env -i DISPLAY=":$display" HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
-            LANG=C.UTF-8 PATH=/usr/bin:/bin "$build/bench/startup_probe" 1 "$binary")
+    for program in dispcode yardstick minimal; do
+        result=$(in_session "$build/bench/startup_probe" "${!program}")
         echo "{\"program\": \"$program\", ${result#\{}" >>"$work/startup.jsonl"
     done
 done
+
+xdrive() {
+    in_session "$build/bench/xdrive" "$@" >>"$work/window.jsonl"
+}
+
+: >"$work/window.jsonl"
+for n in "${sizes[@]}"; do
+    echo "bench: window on X, $n lines" >&2
+    for program in dispcode yardstick; do
+        xdrive session "${!program}" --label "$program" --lines "$n" --runs "$window_runs" \
+            --text "$work/input/lines$n.txt"
+        xdrive paste "${!program}" --label "$program" --lines "$n" --runs "$paste_runs" \
+            --text "$work/input/lines$n.txt"
+    done
+done
+
+echo "bench: big input on X" >&2
+xdrive paste "$dispcode" --label dispcode --lines 100000 --runs "$big_runs" --no-button1 \
+    --name paste_orders --text "$work/input/orders100000.txt"
+for program in dispcode yardstick; do
+    xdrive paste "${!program}" --label "$program" --lines 1 --runs "$big_runs" --no-button1 \
+        --name paste_10mb --text "$work/input/line10mb.txt"
+done
+for field in Edit1:108,58 Edit2:324,58 Memo1:108,150; do
+    xdrive idle "$dispcode" --label dispcode --lines 1 --runs 1 --idle "$idle_seconds" \
+        --name "idle_${field%%:*}" --field "${field#*:}" --text "$work/input/line10mb.txt"
+done
+
+echo "bench: offscreen window (developer figures)" >&2
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_window" --benchmark_min_time="$min_time" \
+    --benchmark_format=json --benchmark_out="$work/window_offscreen.json" \
+    >/dev/null 2>"$work/window_offscreen.log"
 
 echo "Machine: $(getconf _NPROCESSORS_ONLN) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
 echo
