@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "check.h"
-#include "segments/memory_list.h"
+#include "tests/support/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
 
 namespace {
 
-using segments::MemoryPatternList;
-using segments::MemoryTextField;
+using segments_testing::MemoryPatternList;
+using segments_testing::MemoryTextField;
 
 constexpr std::string_view kBreak = "\r\n";
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check.h"
-#include "segments/memory_list.h"
+#include "tests/support/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
 
@@ -44,10 +44,10 @@ void CheckLine(const std::string& line, const std::string& order, const std::str
 }
 
 void CheckList(const std::string& text, const std::string& order, const std::string& newOrder) {
-    const segments::MemoryPatternList source(text);
-    const segments::MemoryTextField from(order);
-    const segments::MemoryTextField to(newOrder);
-    segments::MemoryPatternList target("stale\r\ncontents");
+    const segments_testing::MemoryPatternList source(text);
+    const segments_testing::MemoryTextField from(order);
+    const segments_testing::MemoryTextField to(newOrder);
+    segments_testing::MemoryPatternList target("stale\r\ncontents");
 
     segments::ReorderPatternList(source, from, to, target);
 

@@ -4,7 +4,7 @@
 //
 // The window's memos and order fields are reached only through the two small interfaces
 // below, so the same code runs against the Qt controls and against the in-memory text that
-// the tests and the command-line tool use.
+// the tests, fuzz targets and benchmarks use (tests/support).
 
 #include <string>
 #include <string_view>

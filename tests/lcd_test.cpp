@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 #include "tests/win1251.h"
 
 namespace {
@@ -174,7 +174,7 @@ class RussianLetter : public testing::TestWithParam<Letter> {};
 
 TEST_P(RussianLetter, MapsThroughCodePage866ToItsDisplayCode) {
     const Letter& l = GetParam();
-    EXPECT_EQ(lcd::Cp1251ToUnicode(l.win), char32_t{l.letter});
+    EXPECT_EQ(codepage::Cp1251ToUnicode(l.win), char32_t{l.letter});
     EXPECT_EQ(lcd::WinToDosCyrillic(l.win), l.dos);
     EXPECT_EQ(lcd::WinToLcdChar(l.win), l.code);
 }

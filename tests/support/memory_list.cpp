@@ -1,8 +1,8 @@
-#include "segments/memory_list.h"
+#include "tests/support/memory_list.h"
 
 #include <algorithm>
 
-namespace segments {
+namespace segments_testing {
 
 namespace {
 
@@ -123,4 +123,4 @@ void MemoryPatternList::SetCaret(std::size_t offset) {
     m_caret = std::min(offset, m_text.size());
 }
 
-}  // namespace segments
+}  // namespace segments_testing

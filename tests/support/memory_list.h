@@ -1,7 +1,7 @@
 #pragma once
 
-// In-memory implementations of the line view and the text field: a CR LF text with a caret,
-// behaving as the window's memo does.
+// In-memory implementations of the line view and the text field for the tests, fuzz targets and
+// benchmarks: a CR LF text with a caret, behaving as the window's memo does.
 
 #include <cstddef>
 #include <functional>
@@ -11,9 +11,9 @@
 
 #include "segments/pattern_list.h"
 
-namespace segments {
+namespace segments_testing {
 
-class MemoryPatternList final : public PatternList {
+class MemoryPatternList final : public segments::PatternList {
 public:
     MemoryPatternList() = default;
     // `text` uses CR LF between lines.
@@ -57,7 +57,7 @@ private:
     mutable bool m_startsValid = false;
 };
 
-class MemoryTextField final : public TextField {
+class MemoryTextField final : public segments::TextField {
 public:
     MemoryTextField() = default;
     explicit MemoryTextField(std::string text) : m_text(std::move(text)) {}
@@ -68,4 +68,4 @@ private:
     std::string m_text;
 };
 
-}  // namespace segments
+}  // namespace segments_testing

@@ -1,4 +1,4 @@
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -68,8 +68,8 @@ private:
 
 TEST(Cp1251, EveryByteRoundTrips) {
     for (unsigned b = 0; b < 256; ++b) {
-        const char32_t c = lcd::Cp1251ToUnicode(static_cast<unsigned char>(b));
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), std::optional<unsigned char>(b))
+        const char32_t c = codepage::Cp1251ToUnicode(static_cast<unsigned char>(b));
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), std::optional<unsigned char>(b))
             << "byte " << b << " -> " << U(c);
     }
 }
@@ -80,7 +80,7 @@ TEST(Cp1251, DecodesAsTheSystemConverterDoes) {
     for (unsigned b = 0; b < 256; ++b) {
         if (b == 0x98) continue;
         EXPECT_EQ(system.Decode(static_cast<unsigned char>(b)),
-                  std::optional<char32_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b))))
+                  std::optional<char32_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b))))
             << "byte " << b;
     }
 }
@@ -92,10 +92,10 @@ TEST(Cp1251, EncodesTheSameCharactersAsTheSystemConverter) {
     // code point would land on a valid character.
     for (char32_t c = 0; c < 0x2200; ++c) {
         if (c == 0x98) continue;
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), system.Encode(c)) << U(c);
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), system.Encode(c)) << U(c);
     }
     for (char32_t c = 0x10000; c < 0x12200; ++c) {
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), std::nullopt) << U(c);
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), std::nullopt) << U(c);
     }
 }
 
@@ -137,7 +137,7 @@ const EncodeCase kEncodeCases[] = {
 class UnicodeToCp1251Case : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(UnicodeToCp1251Case, GivesTheByteOrRefuses) {
-    EXPECT_EQ(lcd::UnicodeToCp1251(GetParam().c), GetParam().byte);
+    EXPECT_EQ(codepage::UnicodeToCp1251(GetParam().c), GetParam().byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, UnicodeToCp1251Case, testing::ValuesIn(kEncodeCases),
