@@ -7,9 +7,9 @@
 
 #include "bench/workload.h"
 #include "lcd/lcd.h"
-#include "tests/support/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
+#include "tests/support/memory_list.h"
 
 namespace {
 

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            static_cast<char32_t>(data[i + 1]) << 8 |
                            static_cast<char32_t>(data[i + 2]) << 16 |
                            static_cast<char32_t>(data[i + 3] & 0x1F) << 24;
-        if (const auto b = codepage::UnicodeToCp1251(c)) FUZZ_CHECK(codepage::Cp1251ToUnicode(*b) == c);
+        if (const auto b = codepage::UnicodeToCp1251(c))
+            FUZZ_CHECK(codepage::Cp1251ToUnicode(*b) == c);
     }
     return 0;
 }

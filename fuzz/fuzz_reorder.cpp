@@ -6,9 +6,9 @@
 #include <string>
 
 #include "check.h"
-#include "tests/support/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
+#include "tests/support/memory_list.h"
 
 namespace {
 

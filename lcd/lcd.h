@@ -50,7 +50,9 @@ inline constexpr std::array<unsigned char, 256> LcdCharTable = {
 };
 
 // The display code of one Windows-1251 character.
-constexpr unsigned char WinToLcdChar(unsigned char b) { return LcdCharTable[WinToDosCyrillic(b)]; }
+constexpr unsigned char WinToLcdChar(unsigned char b) {
+    return LcdCharTable[WinToDosCyrillic(b)];
+}
 
 // One line of PIC assembler: "dt 0xA8, 0x70, ...; text" with one upper-case hexadecimal item
 // per character and the text repeated byte for byte as the comment. The empty text gives

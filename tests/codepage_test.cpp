@@ -5,11 +5,12 @@
 
 #include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
+#include "tests/named_cases.h"
 
 namespace {
 
+using named_cases::operator<<;
 std::string U(char32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -105,10 +106,6 @@ struct EncodeCase {
     std::optional<unsigned char> byte;
 };
 
-void PrintTo(const EncodeCase& e, std::ostream* os) {
-    *os << e.name;
-}
-
 const EncodeCase kEncodeCases[] = {
     {"Nul", 0x0000, 0x00},
     {"Delete", 0x007F, 0x7F},
@@ -141,6 +138,6 @@ TEST_P(UnicodeToCp1251Case, GivesTheByteOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, UnicodeToCp1251Case, testing::ValuesIn(kEncodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 }  // namespace

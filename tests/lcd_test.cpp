@@ -4,15 +4,16 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "codepage/cp1251.h"
+#include "tests/named_cases.h"
 #include "tests/win1251.h"
 
 namespace {
 
+using named_cases::operator<<;
 using namespace std::string_view_literals;
 using testing_win1251::Win;
 
@@ -69,10 +70,6 @@ constexpr Letter kLetters[] = {
     {"Yu", u'Ю', 0xDE, 0x9E, 0xB0},     {"yu", u'ю', 0xFE, 0xEE, 0xC6},
     {"Ya", u'Я', 0xDF, 0x9F, 0xB1},     {"ya", u'я', 0xFF, 0xEF, 0xC7},
 };
-
-void PrintTo(const Letter& l, std::ostream* os) {
-    *os << l.name;
-}
 
 const Letter* LetterWithDos(unsigned dos) {
     for (const auto& l : kLetters) {
@@ -180,7 +177,7 @@ TEST_P(RussianLetter, MapsThroughCodePage866ToItsDisplayCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All66, RussianLetter, testing::ValuesIn(kLetters),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ByteCase {
     const char* name;
@@ -225,10 +222,6 @@ constexpr ByteCase kByteCases[] = {
     {"SmallYi", 0xBF, 0x20},
 };
 
-void PrintTo(const ByteCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WinToLcdCharCase : public testing::TestWithParam<ByteCase> {};
 
 TEST_P(WinToLcdCharCase, GivesTheDisplayCode) {
@@ -236,7 +229,7 @@ TEST_P(WinToLcdCharCase, GivesTheDisplayCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, WinToLcdCharCase, testing::ValuesIn(kByteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(WinToLcdChar, AgreesWithTheStatedMappingForEveryByte) {
     for (unsigned b = 0; b < 256; ++b) {
@@ -268,10 +261,6 @@ constexpr LineCase kLineCases[] = {
     {"CommentNotTrimmed", "  a  ", "dt 0x20, 0x20, 0x61, 0x20, 0x20;   a  "},
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BuildLcdTableLineCase : public testing::TestWithParam<LineCase> {};
 
 TEST_P(BuildLcdTableLineCase, BuildsTheLine) {
@@ -279,7 +268,7 @@ TEST_P(BuildLcdTableLineCase, BuildsTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BuildLcdTableLineCase, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(BuildLcdTableLine, IsSevenPerCharacterPlusThreeLong) {
     EXPECT_EQ(lcd::BuildLcdTableLine("").size(), 5u);

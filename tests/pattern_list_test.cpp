@@ -4,18 +4,19 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "tests/named_cases.h"
 #include "tests/support/memory_list.h"
 #include "tests/win1251.h"
 
 namespace {
 
+using named_cases::operator<<;
 using segments_testing::MemoryPatternList;
 using segments_testing::MemoryTextField;
 using testing_win1251::Win;
@@ -36,10 +37,6 @@ struct ViewCase {
     int count;
     std::vector<std::string_view> lines;
 };
-
-void PrintTo(const ViewCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ViewCase kViewCases[] = {
     {"Empty", "", 0, {}},
@@ -72,9 +69,9 @@ TEST_P(LineViewCase, CountsAndReadsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LineViewCase, testing::ValuesIn(kViewCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
-enum class Op { Delete, Append, Replace, Clear };
+enum class Op { Delete, Replace, SetLines };
 
 struct EditCase {
     const char* name;
@@ -82,43 +79,45 @@ struct EditCase {
     std::size_t caret;
     Op op;
     int index;
-    std::string_view arg;
+    std::vector<std::string> lines;  // the one line that Replace writes, or what SetLines sets
     std::string_view textAfter;
-    std::optional<std::size_t> caretAfter;  // nothing: the operation leaves the caret open
+    std::size_t caretAfter;
     bool notifies;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const EditCase kEditCases[] = {
-    {"DeleteFirst", "a\r\nb\r\nc", 7, Op::Delete, 0, "", "b\r\nc", 0, true},
-    {"DeleteMiddle", "a\r\nb\r\nc", 0, Op::Delete, 1, "", "a\r\nc", 3, true},
-    {"DeleteLastLosesCharactersOnly", "a\r\nb\r\nc", 0, Op::Delete, 2, "", "a\r\nb\r\n", 6, true},
-    {"DeleteLastBeforeFinalBreak", "a\r\nb\r\n", 0, Op::Delete, 1, "", "a\r\n", 3, true},
-    {"DeleteOnlyLine", "xyz", 2, Op::Delete, 0, "", "", 0, true},
-    {"DeleteEmptyLineInside", "a\r\n\r\nb", 6, Op::Delete, 1, "", "a\r\nb", 3, true},
-    {"DeleteFinalEmptyLine", "a\r\n", 1, Op::Delete, 1, "", "a\r\n", 1, false},
-    {"DeleteBeyond", "a\r\nb", 1, Op::Delete, 5, "", "a\r\nb", 1, false},
-    {"DeleteNegative", "a\r\nb", 1, Op::Delete, -1, "", "a\r\nb", 1, false},
-    {"AppendToEmpty", "", 0, Op::Append, 0, "y", "y\r\n", std::nullopt, true},
-    {"AppendAfterFinalBreak", "x\r\n", 0, Op::Append, 0, "y", "x\r\ny\r\n", std::nullopt, true},
-    {"AppendAfterLastLine", "x", 0, Op::Append, 0, "y", "x\r\ny", std::nullopt, true},
-    {"AppendEmptyToEmpty", "", 0, Op::Append, 0, "", "\r\n", std::nullopt, true},
-    {"AppendAfterEmptyLine", "x\r\n\r\n", 0, Op::Append, 0, "y", "x\r\n\r\ny\r\n", std::nullopt,
+    {"DeleteFirst", "a\r\nb\r\nc", 7, Op::Delete, 0, {}, "b\r\nc", 0, true},
+    {"DeleteMiddle", "a\r\nb\r\nc", 0, Op::Delete, 1, {}, "a\r\nc", 3, true},
+    {"DeleteLastLosesCharactersOnly", "a\r\nb\r\nc", 0, Op::Delete, 2, {}, "a\r\nb\r\n", 6, true},
+    {"DeleteLastBeforeFinalBreak", "a\r\nb\r\n", 0, Op::Delete, 1, {}, "a\r\n", 3, true},
+    {"DeleteOnlyLine", "xyz", 2, Op::Delete, 0, {}, "", 0, true},
+    {"DeleteEmptyLineInside", "a\r\n\r\nb", 6, Op::Delete, 1, {}, "a\r\nb", 3, true},
+    {"DeleteFinalEmptyLine", "a\r\n", 1, Op::Delete, 1, {}, "a\r\n", 1, false},
+    {"DeleteBeyond", "a\r\nb", 1, Op::Delete, 5, {}, "a\r\nb", 1, false},
+    {"DeleteNegative", "a\r\nb", 1, Op::Delete, -1, {}, "a\r\nb", 1, false},
+    {"ReplaceFirst", "a\r\nb", 4, Op::Replace, 0, {"xyz"}, "xyz\r\nb", 3, true},
+    {"ReplaceLast", "a\r\nb", 0, Op::Replace, 1, {"xyz"}, "a\r\nxyz", 6, true},
+    {"ReplaceKeepsBreak", "a\r\nbc\r\n", 0, Op::Replace, 1, {""}, "a\r\n\r\n", 3, true},
+    {"ReplaceFinalEmptyLine", "a\r\n", 0, Op::Replace, 1, {"z"}, "a\r\nz", 4, true},
+    {"ReplaceOnEmptyField", "", 0, Op::Replace, 0, {"z"}, "z", 1, true},
+    {"ReplaceWithSameText", "ab\r\nc", 0, Op::Replace, 0, {"ab"}, "ab\r\nc", 2, true},
+    {"ReplaceBeyondFinalEmptyLine", "a\r\n", 1, Op::Replace, 2, {"z"}, "a\r\n", 1, false},
+    {"ReplaceBeyondLastLine", "a", 1, Op::Replace, 1, {"z"}, "a", 1, false},
+    {"ReplaceNegative", "a", 0, Op::Replace, -1, {"z"}, "a", 0, false},
+    {"SetLinesIntoEmpty", "", 0, Op::SetLines, 0, {"y"}, "y\r\n", 0, true},
+    {"SetLinesReplaceText",
+     "x\r\nz",
+     3,
+     Op::SetLines,
+     0,
+     {"a", "", "b"},
+     "a\r\n\r\nb\r\n",
+     0,
      true},
-    {"ReplaceFirst", "a\r\nb", 4, Op::Replace, 0, "xyz", "xyz\r\nb", 3, true},
-    {"ReplaceLast", "a\r\nb", 0, Op::Replace, 1, "xyz", "a\r\nxyz", 6, true},
-    {"ReplaceKeepsBreak", "a\r\nbc\r\n", 0, Op::Replace, 1, "", "a\r\n\r\n", 3, true},
-    {"ReplaceFinalEmptyLine", "a\r\n", 0, Op::Replace, 1, "z", "a\r\nz", 4, true},
-    {"ReplaceOnEmptyField", "", 0, Op::Replace, 0, "z", "z", 1, true},
-    {"ReplaceWithSameText", "ab\r\nc", 0, Op::Replace, 0, "ab", "ab\r\nc", 2, true},
-    {"ReplaceBeyondFinalEmptyLine", "a\r\n", 1, Op::Replace, 2, "z", "a\r\n", 1, false},
-    {"ReplaceBeyondLastLine", "a", 1, Op::Replace, 1, "z", "a", 1, false},
-    {"ReplaceNegative", "a", 0, Op::Replace, -1, "z", "a", 0, false},
-    {"Clear", "a\r\nb", 2, Op::Clear, 0, "", "", 0, true},
-    {"ClearEmpty", "", 0, Op::Clear, 0, "", "", 0, false},
+    {"SetLinesAfterUnfinishedLine", "x", 1, Op::SetLines, 0, {"y"}, "y\r\n", 0, true},
+    {"SetOneEmptyLine", "x\r\n", 3, Op::SetLines, 0, {""}, "\r\n", 0, true},
+    {"SetNoLines", "a\r\nb", 2, Op::SetLines, 0, {}, "", 0, true},
+    {"SetNoLinesOnEmpty", "", 0, Op::SetLines, 0, {}, "", 0, true},
 };
 
 class LineEditCase : public testing::TestWithParam<EditCase> {};
@@ -136,21 +135,16 @@ TEST_P(LineEditCase, ChangesTextAndCaret) {
         case Op::Delete:
             list.DeleteLine(c.index);
             break;
-        case Op::Append:
-            list.Append(c.arg);
-            break;
         case Op::Replace:
-            list.ReplaceLine(c.index, c.arg);
+            list.ReplaceLine(c.index, c.lines.at(0));
             break;
-        case Op::Clear:
-            list.Clear();
+        case Op::SetLines:
+            list.SetLines(c.lines);
             break;
     }
 
     EXPECT_EQ(list.Text(), c.textAfter);
-    if (c.caretAfter) {
-        EXPECT_EQ(list.Caret(), *c.caretAfter);
-    }
+    EXPECT_EQ(list.Caret(), c.caretAfter);
     if (c.notifies) {
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_EQ(seen[0].first, c.textAfter);
@@ -161,7 +155,7 @@ TEST_P(LineEditCase, ChangesTextAndCaret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, LineEditCase, testing::ValuesIn(kEditCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct CaretCase {
     const char* name;
@@ -169,10 +163,6 @@ struct CaretCase {
     std::size_t caret;
     int line;
 };
-
-void PrintTo(const CaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr CaretCase kCaretCases[] = {
     {"EmptyField", "", 0, 0},
@@ -195,7 +185,7 @@ TEST_P(CaretLineCase, IsTheLineHoldingTheCaret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Carets, CaretLineCase, testing::ValuesIn(kCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 // Order-line adoption
 
@@ -223,10 +213,6 @@ struct AdoptCase {
     std::string_view edit1;  // UTF-8
     std::string_view textAfter;
 };
-
-void PrintTo(const AdoptCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr AdoptCase kAdoptCases[] = {
     {"LabelledOrderAbovePatterns", "Например, abcdefgp\r\nНапример, 11100000\r\nНапример, 01100000",
@@ -331,10 +317,6 @@ struct ListCase {
     std::string_view targetAfter;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 constexpr ListCase kListCases[] = {
     {"InitialContents", "Например, 11100000\r\nНапример, 01100000", "Например, abcdefgp",
      "Например, pgfedcba", "", "Например, 00000111\r\nНапример, 00000110\r\n"},
@@ -371,7 +353,7 @@ TEST_P(ReorderPatternListCase, WritesOneResultLinePerCountedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReorderPatternListCase, testing::ValuesIn(kListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 // The caret line on the segment display
 
@@ -381,10 +363,6 @@ struct ShowCaretCase {
     std::size_t caret;      // byte offset into the Windows-1251 text
     std::string_view lit;
 };
-
-void PrintTo(const ShowCaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ShowCaretCase kShowCaretCases[] = {
     {"FirstLine", "Например, 11100000\r\nНапример, 01100000", 3, "abc"},
@@ -405,7 +383,7 @@ TEST_P(ShowCaretLineCase, LightsTheCaretLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Carets, ShowCaretLineCase, testing::ValuesIn(kShowCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ToggleCaretCase {
     const char* name;
@@ -417,10 +395,6 @@ struct ToggleCaretCase {
     std::size_t caretAfter;
     std::string_view litAfter;
 };
-
-void PrintTo(const ToggleCaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ToggleCaretCase kToggleCaretCases[] = {
     {"SwitchOn", "Например, 11100000\r\nНапример, 01100000", 5, "Например, abcdefgp", 'd',
@@ -452,6 +426,6 @@ TEST_P(ToggleCaretLineCase, FlipsTheFlagAndPutsTheCaretAtTheLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Toggles, ToggleCaretLineCase, testing::ValuesIn(kToggleCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 }  // namespace

@@ -23,7 +23,8 @@ namespace {
 using window_test::Lines;
 
 QChar Cp1251Char(int byte) {
-    return QChar(static_cast<char16_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
+    return QChar(
+        static_cast<char16_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
 }
 
 QString Text(const QWidget* field) {

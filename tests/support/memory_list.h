@@ -13,7 +13,7 @@
 
 namespace segments_testing {
 
-class MemoryPatternList final : public segments::PatternList {
+class MemoryPatternList final : public segments::PatternList, public segments::ResultList {
 public:
     MemoryPatternList() = default;
     // `text` uses CR LF between lines.
@@ -22,12 +22,10 @@ public:
     int Count() const override;
     std::string Line(int i) const override;
     void DeleteLine(int i) override;
-    void Append(std::string_view line) override;
     void ReplaceLine(int i, std::string_view line) override;
-    void Clear() override;
     int CaretLine() const override;
-    // One change for the whole block, as a paste would be.
-    void AppendAll(const std::vector<std::string>& lines) override;
+    // One change for the whole text, with the caret at its start, as the window's Memo2 has it.
+    void SetLines(const std::vector<std::string>& lines) override;
 
     const std::string& Text() const { return m_text; }
     // Replaces the whole text, as a paste into an emptied memo would, and notifies.
