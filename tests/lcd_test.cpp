@@ -21,8 +21,8 @@ std::string Hex(unsigned v) {
     return buf;
 }
 
-// Windows-1251 bytes of a text, from the code page's own table; for the literals beyond the
-// Russian alphabet that testing_win1251::Win covers.
+// The Windows-1251 bytes of a test literal, by the codec's table, so that a literal can hold
+// any character of the code page.
 std::string Cp1251(std::u32string_view text) {
     std::string out;
     for (const char32_t c : text) {
@@ -73,7 +73,7 @@ std::optional<unsigned char> ExpectedDos(unsigned win) {
 
 TEST(LookAlikeData, StandsOnlyForCharactersThatCodePage866Lacks) {
     for (const auto& l : kLookAlikes) {
-        SCOPED_TRACE("U+" + Hex(static_cast<unsigned>(l.from)));
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(l.from));
         EXPECT_FALSE(Cp866Byte(l.from).has_value());
         EXPECT_TRUE(Cp866Byte(l.to).has_value());
         EXPECT_EQ(Cp1251(std::u32string(1, l.from)).size(), 1u);
