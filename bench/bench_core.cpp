@@ -7,9 +7,10 @@
 
 #include "bench/workload.h"
 #include "lcd/lcd.h"
+#include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
-#include "tests/support/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ BENCHMARK(BM_BuildLcdTableLine_1MB)->Unit(benchmark::kMicrosecond);
 void BM_ReorderPatternList(benchmark::State& state) {
     const auto lines = static_cast<int>(state.range(0));
     const std::string text = bench::PatternText(lines);
-    const segments_testing::MemoryTextField order(bench::Order("abcdefgp"));
-    const segments_testing::MemoryTextField newOrder(bench::Order("pgfedcba"));
+    const segments::MemoryTextField order(bench::Order("abcdefgp"));
+    const segments::MemoryTextField newOrder(bench::Order("pgfedcba"));
     std::string result;
     for (auto _ : state) {
         const segments_testing::MemoryPatternList source(text);

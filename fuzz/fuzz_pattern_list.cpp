@@ -7,14 +7,15 @@
 #include <vector>
 
 #include "check.h"
+#include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
-#include "tests/support/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
+using segments::MemoryTextField;
 using segments_testing::MemoryPatternList;
-using segments_testing::MemoryTextField;
 
 constexpr std::string_view kBreak = "\r\n";
 

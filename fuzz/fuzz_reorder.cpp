@@ -6,9 +6,10 @@
 #include <string>
 
 #include "check.h"
+#include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
-#include "tests/support/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ void CheckLine(const std::string& line, const std::string& order, const std::str
 
 void CheckList(const std::string& text, const std::string& order, const std::string& newOrder) {
     const segments_testing::MemoryPatternList source(text);
-    const segments_testing::MemoryTextField from(order);
-    const segments_testing::MemoryTextField to(newOrder);
+    const segments::MemoryTextField from(order);
+    const segments::MemoryTextField to(newOrder);
     segments_testing::MemoryPatternList target("stale\r\ncontents");
 
     segments::ReorderPatternList(source, from, to, target);

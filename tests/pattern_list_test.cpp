@@ -10,15 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "segments/memory_list.h"
 #include "tests/named_cases.h"
-#include "tests/support/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 #include "tests/win1251.h"
 
 namespace {
 
 using named_cases::operator<<;
+using segments::MemoryTextField;
 using segments_testing::MemoryPatternList;
-using segments_testing::MemoryTextField;
 using testing_win1251::Win;
 
 std::string Lit(segments::LitSet set) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// In-memory implementations of the line view and the text field for the tests, fuzz targets and
-// benchmarks: a CR LF text with a caret, behaving as the window's memo does.
+// The line view over a CR LF text with a caret, behaving as the window's memo does, for the
+// tests, fuzz targets and benchmarks.
 
 #include <cstddef>
 #include <functional>
@@ -53,17 +53,6 @@ private:
     std::size_t m_caret = 0;
     mutable std::vector<std::size_t> m_starts;
     mutable bool m_startsValid = false;
-};
-
-class MemoryTextField final : public segments::TextField {
-public:
-    MemoryTextField() = default;
-    explicit MemoryTextField(std::string text) : m_text(std::move(text)) {}
-    std::string Text() const override { return m_text; }
-    void SetText(std::string_view text) override { m_text = text; }
-
-private:
-    std::string m_text;
 };
 
 }  // namespace segments_testing

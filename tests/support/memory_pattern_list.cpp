@@ -1,4 +1,4 @@
-#include "tests/support/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 
 #include <algorithm>
 
