@@ -30,6 +30,29 @@ std::string Lit(segments::LitSet set) {
     return letters;
 }
 
+// What the view reads: Count() lines, each by Line(i).
+std::vector<std::string> Lines(const MemoryPatternList& list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Line(i));
+    return lines;
+}
+
+// The counted lines of a CR LF text, worked out afresh: split at every break, and the empty
+// piece after a final break (or the one piece of an empty text) is no line.
+std::vector<std::string> CountedLines(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text.substr(k, 2) == "\r\n") {
+            pieces.emplace_back();
+            ++k;
+        } else {
+            pieces.back() += text[k];
+        }
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    return pieces;
+}
+
 // The line view over a CR LF text
 
 struct ViewCase {
@@ -123,14 +146,26 @@ const EditCase kEditCases[] = {
 
 class LineEditCase : public testing::TestWithParam<EditCase> {};
 
-TEST_P(LineEditCase, ChangesTextAndCaret) {
+struct Seen {
+    std::string text;
+    std::size_t caret;
+    std::vector<std::string> lines;
+    int caretLine;
+};
+
+TEST_P(LineEditCase, ChangesTextCaretAndLines) {
     const auto& c = GetParam();
     MemoryPatternList list{std::string(c.text)};
     list.SetCaret(c.caret);
-    // The change notification must already see the finished edit, caret included: the window's
-    // handler reads the list from inside it.
-    std::vector<std::pair<std::string, std::size_t>> seen;
-    list.onChange = [&] { seen.emplace_back(list.Text(), list.Caret()); };
+    // Every line read once before the edit, as a handler does, so that whatever the view keeps
+    // from that reading is there when the edit comes.
+    ASSERT_EQ(Lines(list), CountedLines(c.text));
+    // The change notification must already see the finished edit, caret and lines included:
+    // the window's handler reads the list from inside it.
+    std::vector<Seen> seen;
+    list.onChange = [&] {
+        seen.push_back({list.Text(), list.Caret(), Lines(list), list.CaretLine()});
+    };
 
     switch (c.op) {
         case Op::Delete:
@@ -146,10 +181,20 @@ TEST_P(LineEditCase, ChangesTextAndCaret) {
 
     EXPECT_EQ(list.Text(), c.textAfter);
     EXPECT_EQ(list.Caret(), c.caretAfter);
+    const std::vector<std::string> linesAfter = CountedLines(c.textAfter);
+    EXPECT_EQ(list.Count(), static_cast<int>(linesAfter.size()));
+    EXPECT_EQ(Lines(list), linesAfter);
+    EXPECT_EQ(list.Line(list.Count()), "");
+    // The caret line as a view that never saw the text before finds it.
+    MemoryPatternList fresh{list.Text()};
+    fresh.SetCaret(list.Caret());
+    EXPECT_EQ(list.CaretLine(), fresh.CaretLine());
     if (c.notifies) {
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].first, c.textAfter);
-        EXPECT_EQ(seen[0].second, list.Caret());
+        EXPECT_EQ(seen[0].text, c.textAfter);
+        EXPECT_EQ(seen[0].caret, list.Caret());
+        EXPECT_EQ(seen[0].lines, linesAfter);
+        EXPECT_EQ(seen[0].caretLine, fresh.CaretLine());
     } else {
         EXPECT_TRUE(seen.empty());
     }
