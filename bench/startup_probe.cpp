@@ -31,6 +31,12 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Every window created on the root is watched, also those of other programs that may be gone
+// by the time the probe asks about them; such an error says nothing about the program timed.
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +49,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup_probe: cannot open the display\n");
         return 2;
     }
+    XSetErrorHandler(IgnoreErrors);
     int damageEvent = 0, damageError = 0;
     if (!XDamageQueryExtension(display, &damageEvent, &damageError)) {
         std::fprintf(stderr, "startup_probe: no DAMAGE extension\n");

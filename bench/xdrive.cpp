@@ -57,6 +57,20 @@ double Ms(Clock::duration d) {
     std::exit(1);
 }
 
+// Windows come and go while they are searched (the previous run's program closing, a window
+// manager's frame being built): a request about a window that is gone is no failure.
+int g_badDamage = -1;  // the DAMAGE extension's error for a damage freed with its window
+
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+        error->error_code == g_badDamage) {
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    Fail(std::string("X error: ") + text);
+}
+
 struct Options {
     std::string mode;
     std::string program;
@@ -82,10 +96,12 @@ public:
     explicit Driver(const Options& options) : m_options(options) {
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr) Fail("cannot open the display");
+        XSetErrorHandler(IgnoreVanishedWindows);
         m_root = DefaultRootWindow(m_display);
         int major = 0, minor = 0, event = 0, error = 0;
         if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) Fail("no XTEST");
         if (!XDamageQueryExtension(m_display, &m_damageEvent, &error)) Fail("no DAMAGE");
+        g_badDamage = error + BadDamage;
         XDamageQueryVersion(m_display, &major, &minor);
         m_wmProtocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
         m_ping = XInternAtom(m_display, "_NET_WM_PING", False);
