@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <limits>
 
 #include "app/cp1251_text.h"
 
@@ -28,16 +29,20 @@ std::string MemoLines::Line(int i) const {
     return block.isValid() ? ToCp1251(block.text()) : std::string();
 }
 
-void MemoLines::DeleteLine(int i) {
-    const QTextBlock block = m_memo->document()->findBlockByNumber(i);
-    if (!block.isValid()) return;
+void MemoLines::DeleteLines(int first, int count) {
+    QTextDocument& document = *m_memo->document();
+    const QTextBlock block = document.findBlockByNumber(first);
+    if (!block.isValid() || count <= 0) return;
     QTextCursor cursor(block);
-    // Selecting the block itself would leave its line break behind.
-    const QTextBlock next = block.next();
+    // Up to the start of the line after the run, so that the run's last line break goes too;
+    // selecting the blocks themselves would leave it behind.
+    const QTextBlock next = first > std::numeric_limits<int>::max() - count
+                                ? QTextBlock()
+                                : document.findBlockByNumber(first + count);
     if (next.isValid()) {
         cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
     } else {
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
     if (!cursor.hasSelection()) return;
     if (m_joinUndo) {

@@ -1,17 +1,24 @@
 #include "segments/pattern_list.h"
 
+#include <utility>
+
 namespace segments {
 
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
-    bool adopted = false;
-    // Each deletion raises the list's change notification, which may call back in here; the
-    // nested call empties the rest of the run, and this loop then finds no order line left.
-    for (std::string line = list.Line(0); IsOrderLine(line); line = list.Line(0)) {
-        currentOrder.SetText(line);
-        list.DeleteLine(0);
-        adopted = true;
+    // The whole run is found first and taken out in one deletion: one line at a time, each
+    // deletion an edit of the memo's document, a pasted run of 100,000 order lines froze the
+    // window for seconds. Only the field's final text can be seen, so only the last line of
+    // the run is written to it. The deletion's change notification may call back in here; it
+    // finds no order line left at the top.
+    int run = 0;
+    std::string last;
+    for (std::string line = list.Line(0); IsOrderLine(line); line = list.Line(++run)) {
+        last = std::move(line);
     }
-    return adopted;
+    if (run == 0) return false;
+    currentOrder.SetText(last);
+    list.DeleteLines(0, run);
+    return true;
 }
 
 void ReorderPatternList(const PatternList& source, const TextField& order,

@@ -27,7 +27,10 @@ public:
     virtual std::string Line(int i) const = 0;
     // Removes line i with the line break after it; the last line loses its characters only.
     // The caret then stands where the line began. A line that does not exist changes nothing.
-    virtual void DeleteLine(int i) = 0;
+    void DeleteLine(int i) { DeleteLines(i, 1); }
+    // Removes `count` lines from line `first` on as one change, with the same result as
+    // deleting line `first` that many times: lines beyond the last are no part of the run.
+    virtual void DeleteLines(int first, int count) = 0;
     // Replaces the characters of line i and keeps its line break; the caret then stands right
     // after them. Works on the final empty line too; an index beyond it changes nothing.
     virtual void ReplaceLine(int i, std::string_view line) = 0;
@@ -54,9 +57,9 @@ public:
 };
 
 // Takes order lines off the top of the list: while line 0 is an order line it becomes the
-// text of `currentOrder` and is deleted. A run of order lines goes in one call, the last one
-// staying in the field. Safe to call again from inside the list's own change notification.
-// True when at least one line was adopted.
+// text of `currentOrder` and is deleted. A run of order lines goes in one call and one
+// deletion, the last one staying in the field. Safe to call again from inside the list's own
+// change notification. True when at least one line was adopted.
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder);
 
 // Rewrites every counted line of `source` from one order into the other and writes the results,

@@ -95,7 +95,7 @@ TEST_P(LineViewCase, CountsAndReadsLines) {
 INSTANTIATE_TEST_SUITE_P(Texts, LineViewCase, testing::ValuesIn(kViewCases),
                          named_cases::CaseName{});
 
-enum class Op { Delete, Replace, SetLines };
+enum class Op { Delete, DeleteRun, Replace, SetLines };
 
 struct EditCase {
     const char* name;
@@ -107,6 +107,7 @@ struct EditCase {
     std::string_view textAfter;
     std::size_t caretAfter;
     bool notifies;
+    int count = 1;  // the lines that DeleteRun takes out
 };
 
 const EditCase kEditCases[] = {
@@ -119,6 +120,13 @@ const EditCase kEditCases[] = {
     {"DeleteFinalEmptyLine", "a\r\n", 1, Op::Delete, 1, {}, "a\r\n", 1, false},
     {"DeleteBeyond", "a\r\nb", 1, Op::Delete, 5, {}, "a\r\nb", 1, false},
     {"DeleteNegative", "a\r\nb", 1, Op::Delete, -1, {}, "a\r\nb", 1, false},
+    {"DeleteRunFromTop", "a\r\nb\r\nc\r\nd", 9, Op::DeleteRun, 0, {}, "c\r\nd", 0, true, 2},
+    {"DeleteRunToLastLine", "a\r\nb\r\nc", 0, Op::DeleteRun, 1, {}, "a\r\n", 3, true, 2},
+    {"DeleteRunToFinalBreak", "a\r\nb\r\nc\r\n", 0, Op::DeleteRun, 1, {}, "a\r\n", 3, true, 2},
+    {"DeleteRunPastTheEnd", "a\r\nb\r\n", 4, Op::DeleteRun, 0, {}, "", 0, true, 5},
+    {"DeleteRunOfAllThereCanBe", "a\r\nb", 0, Op::DeleteRun, 1, {}, "a\r\n", 3, true, 2147483647},
+    {"DeleteRunOfNoLines", "a\r\nb", 1, Op::DeleteRun, 0, {}, "a\r\nb", 1, false, 0},
+    {"DeleteRunBeyond", "a\r\nb", 1, Op::DeleteRun, 3, {}, "a\r\nb", 1, false, 2},
     {"ReplaceFirst", "a\r\nb", 4, Op::Replace, 0, {"xyz"}, "xyz\r\nb", 3, true},
     {"ReplaceLast", "a\r\nb", 0, Op::Replace, 1, {"xyz"}, "a\r\nxyz", 6, true},
     {"ReplaceKeepsBreak", "a\r\nbc\r\n", 0, Op::Replace, 1, {""}, "a\r\n\r\n", 3, true},
@@ -170,6 +178,9 @@ TEST_P(LineEditCase, ChangesTextCaretAndLines) {
     switch (c.op) {
         case Op::Delete:
             list.DeleteLine(c.index);
+            break;
+        case Op::DeleteRun:
+            list.DeleteLines(c.index, c.count);
             break;
         case Op::Replace:
             list.ReplaceLine(c.index, c.lines.at(0));
@@ -342,14 +353,14 @@ TEST(AdoptOrderLine, DeletingTheLineAboveAdoptsTheOrderBelow) {
     EXPECT_EQ(window.memo1.Caret(), 0u);
 }
 
-TEST(AdoptOrderLine, NestedRunsAdoptEachLineOnce) {
-    // Every adopted line is deleted exactly once, so the change event fires once for the paste
-    // and once per order line, however the loop and the nesting share the work.
+TEST(AdoptOrderLine, RunGoesInOneDeletion) {
+    // The change event fires once for the paste and once for the deletion of the whole run,
+    // whose nested adoption finds nothing left to take.
     Window window;
     window.memo1.SetText("abcdefg\r\nbcdefga\r\ncdefgab\r\n1");
     EXPECT_EQ(window.edit1.Text(), "cdefgab");
     EXPECT_EQ(window.memo1.Text(), "1");
-    EXPECT_EQ(window.changes, 4);
+    EXPECT_EQ(window.changes, 2);
 }
 
 // Reordering the whole list

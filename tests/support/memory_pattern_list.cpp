@@ -1,6 +1,7 @@
 #include "tests/support/memory_pattern_list.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace segments_testing {
 
@@ -50,11 +51,15 @@ std::string MemoryPatternList::Line(int i) const {
     return m_text.substr(start, LineEnd(start) - start);
 }
 
-void MemoryPatternList::DeleteLine(int i) {
-    const std::size_t start = LineStart(i);
-    if (start == std::string::npos) return;
-    std::size_t end = LineEnd(start);
-    if (end < m_text.size()) end += kBreak.size();
+void MemoryPatternList::DeleteLines(int first, int count) {
+    const std::size_t start = LineStart(first);
+    if (start == std::string::npos || count <= 0) return;
+    // The run ends where the line after it begins; a run that reaches the last line takes the
+    // rest of the text, and the last line has no break of its own.
+    const std::size_t next = first > std::numeric_limits<int>::max() - count
+                                 ? std::string::npos
+                                 : LineStart(first + count);
+    const std::size_t end = next == std::string::npos ? m_text.size() : next;
     if (end == start) return;
     m_text.erase(start, end - start);
     m_caret = start;

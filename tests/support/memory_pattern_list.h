@@ -21,7 +21,7 @@ public:
 
     int Count() const override;
     std::string Line(int i) const override;
-    void DeleteLine(int i) override;
+    void DeleteLines(int first, int count) override;
     void ReplaceLine(int i, std::string_view line) override;
     int CaretLine() const override;
     // One change for the whole text, with the caret at its start, as the window's Memo2 has it.
