@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/controls.h"
+#include "app/steady_caret.h"
 #include "lcd/lcd.h"
 #include "segments/pattern_list.h"
 
@@ -193,6 +194,10 @@ void TForm1::BuildControls() {
     m_srcLen = Control<app::AutoSizeLabel>(this, "SrcLen");
     const auto* label2 = Control<QWidget>(this, "Label2");
     m_srcLen->move(label2->geometry().right() + 1 + kSrcLenGap, label2->y());
+
+    m_steadyCaret = std::make_unique<app::SteadyCaret>();
+    for (QLineEdit* edit : {m_edit1, m_edit2, m_lcdSrc, m_lcdDat}) m_steadyCaret->Watch(edit);
+    for (QPlainTextEdit* memo : {m_memo1, m_memo2}) m_steadyCaret->Watch(memo);
 
     m_segmentGroup = new QButtonGroup(this);
     m_segmentGroup->setExclusive(false);

@@ -20,6 +20,7 @@ class AutoSizeLabel;
 class LineEdit;
 class Memo;
 class SegmentButton;
+class SteadyCaret;
 }  // namespace app
 
 class TForm1 final : public QWidget {
@@ -79,4 +80,7 @@ private:
     // would overflow the stack on a long pasted run.
     bool m_inMemo1Change = false;
     bool m_outerSizeFitted = false;
+
+    // Last, so that it goes first, while every field it watches is still whole.
+    std::unique_ptr<app::SteadyCaret> m_steadyCaret;
 };

@@ -3,15 +3,18 @@
 // faster than a hand. Everything goes in through real key, mouse and clipboard events.
 
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 
 #include "app/controls.h"
 #include "app/cp1251_text.h"
+#include "app/steady_caret.h"
 #include "app/tform1.h"
 #include "codepage/cp1251.h"
 #include "lcd/lcd.h"
@@ -67,6 +70,7 @@ private slots:
     void longOrderLineIsAdoptedWhole();
     void megabyteLine();
     void hundredThousandLinePaste();
+    void caretStaysLitInALongLine();
     void rapidClicksOnTheSegments();
 
 private:
@@ -346,6 +350,36 @@ void BadInputTest::hundredThousandLinePaste() {
                                                 Bytes(edit("Edit2")->text()))));
     QCOMPARE(memo2()->document()->findBlockByNumber(1).text(),
              QStringLiteral("Например, 10000000"));
+}
+
+// A caret blink in a very long line would lay the whole line out again twice a second; there
+// the caret stays lit, and it blinks again wherever the focus and the caret go next.
+void BadInputTest::caretStaysLitInALongLine() {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int blinking = hints->cursorFlashTime();
+    QVERIFY(blinking > 0);
+    const QString longLine = QString(app::SteadyCaret::kLongLine + 1, u'0');
+
+    setField(edit("Edit2"), longLine);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    QTest::keyClick(edit("Edit2"), Qt::Key_Backspace);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+    type(edit("Edit2"), QStringLiteral("1"));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    QTest::keyClick(edit("Edit2"), Qt::Key_Tab);
+    QVERIFY(!edit("Edit2")->hasFocus());
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+
+    clear(memo1());
+    paste(memo1(), QStringLiteral("11100000\n") + longLine);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    clickLine(0);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+    clickLine(1);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    // A window that closes with the focus in such a line gives the blinking back.
+    destroyForm();
+    QCOMPARE(hints->cursorFlashTime(), blinking);
 }
 
 // Double clicks on every segment, then single clicks through all eight faster than a hand:
