@@ -1,6 +1,7 @@
 #include "app/tform1.h"
 
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QWindow>
@@ -77,11 +78,19 @@ QFont WindowFont() {
     // Where it is missing, a sans-serif with its widths at that pixel size keeps the texts
     // inside the places the layout gives them: Liberation Sans (Arial's widths) comes closest;
     // DejaVu Sans, the last resort, runs about an eighth wider.
+    //
+    // Given the list, Qt works out the fallback fonts of each family it tries, also of those that
+    // are not installed, which cost start-up a twentieth; so only the first installed one is given.
+    const QStringList families{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                               QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                               QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                               QStringLiteral("DejaVu Sans")};
+    const QStringList installed = QFontDatabase::families();
+    const auto found = std::ranges::find_if(families, [&installed](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    });
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamily(found != families.end() ? *found : families.back());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
