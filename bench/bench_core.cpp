@@ -110,23 +110,24 @@ void BM_BuildLcdTableLine_1MB(benchmark::State& state) {
 BENCHMARK(BM_BuildLcdTableLine_1MB)->Unit(benchmark::kMicrosecond);
 
 // The whole job of Button1 on in-memory text: the list read from CR LF text, every counted
-// line reordered, the result written as CR LF text. bench/reorder.py does the same in Python.
+// line reordered, the result written as CR LF text. A figure of the core alone: no user runs
+// it so, and dispcode-cli's own run is what bench/cli_bench.py sets beside plain Python.
 void BM_ReorderPatternList(benchmark::State& state) {
     const auto lines = static_cast<int>(state.range(0));
     const std::string text = bench::PatternText(lines);
     const segments::MemoryTextField order(bench::Order("abcdefgp"));
     const segments::MemoryTextField newOrder(bench::Order("pgfedcba"));
-    std::string result;
     for (auto _ : state) {
         const segments_testing::MemoryPatternList source(text);
         segments_testing::MemoryPatternList target;
         segments::ReorderPatternList(source, order, newOrder, target);
-        state.PauseTiming();
-        result = target.Text();
-        state.ResumeTiming();
+        benchmark::DoNotOptimize(target.Text().data());
     }
+    const segments_testing::MemoryPatternList source(text);
+    segments_testing::MemoryPatternList target;
+    segments::ReorderPatternList(source, order, newOrder, target);
     state.counters["lines"] = lines;
-    state.counters["fnv1a"] = bench::Fnv1a(result);
+    state.counters["fnv1a"] = bench::Fnv1a(target.Text());
 }
 BENCHMARK(BM_ReorderPatternList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

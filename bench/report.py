@@ -71,6 +71,7 @@ def table(header, rows):
 
 def main():
     work = Path(sys.argv[1])
+    settings = json.loads((work / "settings.json").read_text())
     window = load_jsonl(work / "window.jsonl")
     startup = load_jsonl(work / "startup.jsonl")
 
@@ -111,76 +112,72 @@ def main():
     targets = []
     failed = False
 
-    def target(measure, result, ratio, goal, ok):
+    def target(measure, ours, theirs, ratio, runs, goal, ok):
         nonlocal failed
         failed = failed or not ok
-        targets.append((measure, result, ratio, goal, "yes" if ok else "**no**"))
+        targets.append((measure, ours, theirs, ratio, runs, goal, "yes" if ok else "**no**"))
 
-    for case, label in [("type", "Typed character"), ("backspace", "Backspace")]:
-        if (case, 100000) in screen and (case, 1000) in screen:
-            r = screen[(case, 100000)] / screen[(case, 1000)]
-            target(f"{label} in `Memo1`, 100k lines against 1k",
-                   f"{fmt_ms(screen[(case, 100000)])} / {fmt_ms(screen[(case, 1000)])}",
-                   f"{r:.2f}", "≤ 1.5", r <= 1.5)
+    def ratio_row(measure, ours, theirs, fmt, goal, ratio_fmt="{:.2f}"):
+        """A target on the ratio of two medians from this run."""
+        r = median(ours) / median(theirs)
+        target(measure, spread(ours, fmt), spread(theirs, fmt), ratio_fmt.format(r),
+               str(len(ours)), f"≤ {goal}", r <= goal)
+
+    for case, label in [("type", "A typed character"), ("backspace", "Backspace")]:
+        big, small = find("dispcode", case, 100000), find("dispcode", case, 1000)
+        if big and small:
+            ratio_row(f"{label} at the top of `Memo1`, screen: 100,000 lines (left) against "
+                      "1,000 (right)", big["screen_ms"], small["screen_ms"], fmt_ms, 1.5)
 
     def programs(key):
         return {p: [r[key] for r in startup if r["program"] == p]
                 for p in ("dispcode", "yardstick", "minimal")}
 
     if startup:
-        for key, label, goal in [("paint_ms", "Start-up to the first painted frame", 1.25),
-                                 ("map_ms", "Start-up to the window mapped", 1.4)]:
+        for key, label, goal in [("paint_ms", "first painted frame", 1.25),
+                                 ("map_ms", "window mapped", 1.4)]:
             v = programs(key)
-            r = median(v["dispcode"]) / median(v["minimal"])
-            target(f"{label}, against the one-label window",
-                   f"dispcode {spread(v['dispcode'], fmt_ms)}, one label "
-                   f"{spread(v['minimal'], fmt_ms)}, yardstick {fmt_ms(median(v['yardstick']))}"
-                   f"; {len(v['dispcode'])} runs", f"{r:.2f}", f"≤ {goal}", r <= goal)
+            ratio_row(f"Start-up to the {label}: dispcode against the one-label window",
+                      v["dispcode"], v["minimal"], fmt_ms, goal)
         v = programs("peak_kb")
-        r = median(v["dispcode"]) / median(v["minimal"])
-        target("Peak memory at start-up, against the one-label window",
-               f"dispcode {fmt_mb(median(v['dispcode']))}, one label "
-               f"{fmt_mb(median(v['minimal']))}, yardstick {fmt_mb(median(v['yardstick']))}",
-               f"{r:.2f}", "≤ 1.15", r <= 1.15)
+        ratio_row("Peak memory at start-up: dispcode against the one-label window",
+                  v["dispcode"], v["minimal"], fmt_mb, 1.15)
 
     d, y = find("dispcode", "paste_button1_peak", 100000), find("yardstick",
                                                                 "paste_button1_peak", 100000)
     if d and y:
-        r = median(d["peak_kb"]) / median(y["peak_kb"])
-        target("Peak memory after pasting 100,000 lines and `Button1`, against the yardstick",
-               f"dispcode {spread(d['peak_kb'], fmt_mb)}, yardstick "
-               f"{spread(y['peak_kb'], fmt_mb)}; {len(d['peak_kb'])} runs", f"{r:.2f}",
-               "≤ 1.15", r <= 1.15)
+        ratio_row("Peak memory after pasting 100,000 lines and `Button1`: dispcode against "
+                  "the yardstick", d["peak_kb"], y["peak_kb"], fmt_mb, 1.15)
 
     o, p = find("dispcode", "paste_orders", 100000), find("dispcode", "paste", 100000)
     if o and p:
-        r = median(o["screen_ms"]) / median(p["screen_ms"])
-        target("Paste of 100,000 order lines (all adopted), against 100,000 pattern lines",
-               f"{spread(o['screen_ms'], fmt_ms)} against {fmt_ms(median(p['screen_ms']))}; "
-               f"{len(o['screen_ms'])} runs", f"{r:.2f}", "≤ 1.2", r <= 1.2)
+        ratio_row("Paste of 100,000 order lines, all taken out (left), against a paste of "
+                  "100,000 pattern lines (right), both dispcode, screen", o["screen_ms"],
+                  p["screen_ms"], fmt_ms, 1.2)
 
     d, y = find("dispcode", "paste_10mb"), find("yardstick", "paste_10mb")
     if d and y:
-        r = median(d["screen_ms"]) / median(y["screen_ms"])
-        target("Paste of one 10 MB line into `Memo1`, time against the yardstick",
-               f"dispcode {spread(d['screen_ms'], fmt_ms)}, yardstick "
-               f"{spread(y['screen_ms'], fmt_ms)}; {len(d['screen_ms'])} runs", f"{r:.2f}",
-               "≤ 1.15", r <= 1.15)
+        ratio_row("Paste of one 10 MB line into `Memo1`, screen: dispcode against the "
+                  "yardstick", d["screen_ms"], y["screen_ms"], fmt_ms, 1.15)
         dm, ym = find("dispcode", "paste_10mb_peak"), find("yardstick", "paste_10mb_peak")
-        r = median(dm["peak_kb"]) / median(ym["peak_kb"])
-        target("The same paste, peak memory against the yardstick",
-               f"dispcode {fmt_mb(median(dm['peak_kb']))}, yardstick "
-               f"{fmt_mb(median(ym['peak_kb']))}", f"{r:.2f}", "≤ 1.15", r <= 1.15)
+        ratio_row("The same paste, peak memory: dispcode against the yardstick",
+                  dm["peak_kb"], ym["peak_kb"], fmt_mb, 1.15)
     for field in ("Edit1", "Edit2", "Memo1"):
         i = find("dispcode", f"idle_{field}")
         if i:
+            y = find("yardstick", f"idle_{field}")
             cpu = median(i["cpu_percent"])
-            target(f"CPU of the idle window with a 10 MB line in `{field}`, the caret in it",
-                   f"{cpu:.2f} % of a core", "", "< 1 %", cpu < 1)
+            target(f"CPU of the idle window with a 10 MB line in `{field}` and the caret in "
+                   f"it, over {settings.get('idle_seconds', '?')} s (% of a core)",
+                   spread(i["cpu_percent"], lambda c: f"{c:.1f} %"),
+                   spread(y["cpu_percent"], lambda c: f"{c:.1f} %") if y else "",
+                   "", str(len(i["cpu_percent"])), "< 1 %", cpu < 1)
 
-    print("Targets:")
+    print("Targets. Each figure is the median of the runs, the lowest and highest in "
+          "brackets; each ratio is of two medians of this one run.")
     print()
-    print(table(("Measure", "Result", "Ratio", "Target", "Met"), targets))
+    print(table(("Measure", "dispcode", "Against", "Ratio", "Runs", "Target", "Met"),
+                targets))
     print()
 
     cli = load_jsonl(work / "cli.jsonl")
@@ -212,7 +209,7 @@ def main():
     offscreen = load_benchmarks(work / "window_offscreen.json")
     rows = []
     for name, label in [("BM_ReorderPatternLine", "`ReorderPatternLine`"),
-                        ("BM_IsOrderLine", "`IsOrderLine`"),
+                        ("BM_IsOrderLine", "`IsOrderLine` (1 MB: the letters at its end)"),
                         ("BM_ShowPatternOnSegments", "`ShowPatternOnSegments`"),
                         ("BM_ToggleSegmentBit", "`ToggleSegmentBit`"),
                         ("BM_BuildLcdTableLine", "`BuildLcdTableLine`")]:
@@ -223,7 +220,7 @@ def main():
                          f"{fmt_us(core[long_name])}"))
     r = [core.get(f"BM_ReorderPatternList/{n}") for n in SIZES]
     if all(r):
-        rows.append(("Core whole-list reordering in memory, plan built once",
+        rows.append(("Core whole-list reordering of in-memory text (no user runs it so)",
                      ", ".join(f"{n // 1000}k: {fmt_us(v)}" for n, v in zip(SIZES, r))))
     for prefix, label in [("BM_Button1", "Offscreen `Button1`"),
                           ("BM_TypeAndBackspaceAtTop", "Offscreen character and Backspace"),

@@ -1,8 +1,8 @@
 #pragma once
 
 // Pattern lists of the size users paste: lines of 18 characters, a label and eight flags, as
-// under the window's example order. Shared by the benchmarks and by bench/reorder.py, which
-// builds the same list so that both sides do the same job.
+// under the window's example order, shared by the benchmarks (bench/make_inputs.py writes the
+// same lines for the window on X and for dispcode-cli).
 
 #include <cstdint>
 #include <string>

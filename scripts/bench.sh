@@ -31,6 +31,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDISPCODE_BUILD_BENC
     -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" --target bench_core bench_window startup_probe minimal_window yardstick \
     xdrive dispcode dispcode-cli >/dev/null
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 work="$root/$build/results"
 rm -rf "$work"
 mkdir -p "$work/input"
@@ -101,15 +102,19 @@ for program in dispcode yardstick; do
         --name paste_10mb --text "$work/input/line10mb.txt"
 done
 for field in Edit1:108,58 Edit2:324,58 Memo1:108,150; do
-    xdrive idle "$dispcode" --label dispcode --lines 1 --runs 1 --idle "$idle_seconds" \
+    xdrive idle "$dispcode" --label dispcode --lines 1 --runs "$big_runs" --idle "$idle_seconds" \
         --name "idle_${field%%:*}" --field "${field#*:}" --text "$work/input/line10mb.txt"
 done
+# A stock QLineEdit keeps 32,767 characters of a paste, so only the memo compares.
+xdrive idle "$yardstick" --label yardstick --lines 1 --runs 1 --idle "$idle_seconds" \
+    --name idle_Memo1 --field 108,150 --text "$work/input/line10mb.txt"
 
 echo "bench: offscreen window (developer figures)" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_window" --benchmark_min_time="$min_time" \
     --benchmark_format=json --benchmark_out="$work/window_offscreen.json" \
     >/dev/null 2>"$work/window_offscreen.log"
 
-echo "Machine: $(getconf _NPROCESSORS_ONLN) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)"
+echo "Machine: $(getconf _NPROCESSORS_ONLN) processors seen, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1);" \
+    "load average (1, 5, 15 minutes) $load_before at the start, $(cut -d' ' -f1-3 /proc/loadavg) at the end."
 echo
 python3 bench/report.py "$work"
