@@ -82,10 +82,11 @@ QFont WindowFont() {
     //
     // Given the list, Qt works out the fallback fonts of each family it tries, also of those that
     // are not installed, which cost start-up a twentieth; so only the first installed one is given.
-    const QStringList families{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                               QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                               QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
-                               QStringLiteral("DejaVu Sans")};
+    const QStringList families{
+        QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+        QStringLiteral("Arial"),           QStringLiteral("Nimbus Sans"),
+        QStringLiteral("DejaVu Sans")};
     const QStringList installed = QFontDatabase::families();
     const auto found = std::ranges::find_if(families, [&installed](const QString& family) {
         return installed.contains(family, Qt::CaseInsensitive);

@@ -16,18 +16,18 @@
 // Input goes through XTEST. "Screen" is the time from the input to the last DAMAGE event on
 // the program's window (its backing store flushed to the server), once the screen has been
 // quiet for --quiet milliseconds. A blinking caret is not a change of the content: once the
-// program has answered, damage of a caret-sized rectangle is ignored. "Answer" is the time until the program has answered three
-// _NET_WM_PING messages in a row, the first sent right after the input: Qt replies to a ping
-// while it reads X events, before it delivers the input read in the same pass, so the second
-// reply comes after the handler has run and the third after the repaint the handler posted.
-// The quiet period starts only once the answers are in, so a handler that runs for seconds
-// between two paints cannot end the measure early.
+// program has answered, damage of a caret-sized rectangle is ignored. "Answer" is the time until
+// the program has answered three _NET_WM_PING messages in a row, the first sent right after the
+// input: Qt replies to a ping while it reads X events, before it delivers the input read in the
+// same pass, so the second reply comes after the handler has run and the third after the repaint
+// the handler posted. The quiet period starts only once the answers are in, so a handler that runs
+// for seconds between two paints cannot end the measure early.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -258,8 +258,8 @@ public:
             if (event.type == m_damageEvent + XDamageNotify) {
                 const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
                 if (m_debug) {
-                    std::fprintf(stderr, "damage %.3f ms: %d,%d %dx%d\n", Ms(at - start),
-                                 d.area.x, d.area.y, d.area.width, d.area.height);
+                    std::fprintf(stderr, "damage %.3f ms: %d,%d %dx%d\n", Ms(at - start), d.area.x,
+                                 d.area.y, d.area.width, d.area.height);
                 }
                 // Before the answers, a caret-sized change is the caret the input moved;
                 // after, a blink.
@@ -285,9 +285,7 @@ public:
         Measure([] {});
     }
 
-    void Sleep(int ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 private:
     void Fake(KeySym sym, bool press) {
@@ -297,9 +295,7 @@ private:
     }
 
     // The caret of an edit repaints a rectangle a few pixels wide, one line high.
-    static bool IsCaret(const XRectangle& area) {
-        return area.width <= 16 && area.height <= 24;
-    }
+    static bool IsCaret(const XRectangle& area) { return area.width <= 16 && area.height <= 24; }
 
     void SendPing(long id) {
         XEvent event{};
@@ -408,8 +404,8 @@ void Print(const Options& o, const char* name, const std::vector<Driver::Timing>
 
 void PrintValues(const Options& o, const char* name, const char* key,
                  const std::vector<double>& values) {
-    std::printf("{\"program\": \"%s\", \"lines\": %d, \"case\": \"%s\", \"%s\": [",
-                o.label.c_str(), o.lines, name, key);
+    std::printf("{\"program\": \"%s\", \"lines\": %d, \"case\": \"%s\", \"%s\": [", o.label.c_str(),
+                o.lines, name, key);
     for (std::size_t k = 0; k < values.size(); ++k) {
         std::printf("%s%.3f", k ? ", " : "", values[k]);
     }
@@ -525,14 +521,22 @@ Options Parse(int argc, char** argv) {
             if (k + 1 >= argc) Fail(a + " needs a value");
             return argv[++k];
         };
-        if (a == "--label") o.label = value();
-        else if (a == "--text") o.text = value();
-        else if (a == "--lines") o.lines = std::atoi(value().c_str());
-        else if (a == "--runs") o.runs = std::atoi(value().c_str());
-        else if (a == "--quiet") o.quietMs = std::atoi(value().c_str());
-        else if (a == "--name") o.name = value();
-        else if (a == "--no-button1") o.button1 = false;
-        else if (a == "--idle") o.idleSeconds = std::atof(value().c_str());
+        if (a == "--label")
+            o.label = value();
+        else if (a == "--text")
+            o.text = value();
+        else if (a == "--lines")
+            o.lines = std::atoi(value().c_str());
+        else if (a == "--runs")
+            o.runs = std::atoi(value().c_str());
+        else if (a == "--quiet")
+            o.quietMs = std::atoi(value().c_str());
+        else if (a == "--name")
+            o.name = value();
+        else if (a == "--no-button1")
+            o.button1 = false;
+        else if (a == "--idle")
+            o.idleSeconds = std::atof(value().c_str());
         else if (a == "--field") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%d,%d", &o.fieldX, &o.fieldY) != 2) Fail("bad --field");
@@ -549,9 +553,13 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     signal(SIGPIPE, SIG_IGN);
-    if (o.mode == "session") RunSession(o);
-    else if (o.mode == "paste") RunPaste(o);
-    else if (o.mode == "idle") RunIdle(o);
-    else Fail("unknown mode " + o.mode);
+    if (o.mode == "session")
+        RunSession(o);
+    else if (o.mode == "paste")
+        RunPaste(o);
+    else if (o.mode == "idle")
+        RunIdle(o);
+    else
+        Fail("unknown mode " + o.mode);
     return 0;
 }

@@ -48,6 +48,21 @@ void Delete(MemoryPatternList& list, int i) {
     FUZZ_CHECK(list.CaretLine() == i);
 }
 
+// A run deleted in one change leaves what deleting its first line that many times leaves.
+void DeleteRun(MemoryPatternList& list, int first, int lines) {
+    MemoryPatternList oneByOne(list.Text());
+    oneByOne.SetCaret(list.Caret());
+    for (int k = 0; k < lines; ++k) oneByOne.DeleteLine(first);
+    int changes = 0;
+    list.onChange = [&] { ++changes; };
+    const std::string text = list.Text();
+    list.DeleteLines(first, lines);
+    list.onChange = nullptr;
+    FUZZ_CHECK(list.Text() == oneByOne.Text());
+    FUZZ_CHECK(changes == (list.Text() == text ? 0 : 1));
+    if (changes > 0) FUZZ_CHECK(list.Caret() == oneByOne.Caret());
+}
+
 // The whole list replaced: each line followed by a break, every one of them counted.
 void SetLines(MemoryPatternList& list, const std::vector<std::string>& lines) {
     list.SetLines(lines);
@@ -121,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
         const int count = list.Count();
-        switch (in.ConsumeIntegralInRange<int>(0, 6)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
             case 0:
                 Delete(list, in.ConsumeIntegralInRange<int>(-1, count + 1));
                 break;
@@ -152,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 FUZZ_CHECK(list.Count() == 0 && list.Text().empty());
                 list.SetText(text);
                 FUZZ_CHECK(list.Text() == text);
+                break;
+            }
+            case 6: {
+                const int first = in.ConsumeIntegralInRange<int>(-1, count + 1);
+                DeleteRun(list, first, in.ConsumeIntegralInRange<int>(0, 5));
                 break;
             }
             default:
