@@ -255,6 +255,32 @@ case_long_line_keys() {
     cmp -s "$saved" "$X11_WORK/copied" || { echo "$memo did not get its text back" >&2; return 1; }
 }
 
+# A press inside a selection starts a new selection there, as a press anywhere else does:
+# Qt's own drag of the selected text would move the first line down the list.
+case_press_in_selection_drags_nothing() {
+    local l t w h x y step
+    read -r l t w h <<<"${rect[Memo1]}"
+    copy_control Memo1 "$X11_WORK/before"
+    click_memo_line0 Memo1
+    x11_key Home shift+End
+    read -r x y < <(memo_line0 Memo1)
+    # Apart in time from the click on the same spot, which would make a double click.
+    sleep 0.7
+    xdotool mousemove "$((X11_ORIGIN_X + x))" "$((X11_ORIGIN_Y + y))" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        sleep 0.05
+        xdotool mousemove "$((X11_ORIGIN_X + x))" "$((X11_ORIGIN_Y + y + 8 * step))"
+    done
+    sleep 0.05
+    xdotool mouseup 1
+    copy_control Memo1 "$X11_WORK/after"
+    cmp -s "$X11_WORK/before" "$X11_WORK/after" || {
+        echo "the drag changed Memo1:" >&2
+        diff "$X11_WORK/before" "$X11_WORK/after" >&2
+        return 1
+    }
+}
+
 # Typed with a 17th letter, which LCDSrc refuses.
 text1="Привет, ЖКИ! Ёжик"
 line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6, 0xB8; Привет, ЖКИ! Ёжи"
@@ -386,6 +412,7 @@ for memo in Memo1 Memo2; do
     run_case "a line taller than $memo survives Page_Up, Page_Down, Enter, Backspace and a key storm" \
         case_long_line_keys "$memo"
 done
+run_case "a drag that starts inside a selection in Memo1 moves no text" case_press_in_selection_drags_nothing
 run_case "Cyrillic text in LCDSrc (17th letter refused) and Tab put the table line on the clipboard" case_lcd_tab
 run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
 run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
