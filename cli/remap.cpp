@@ -1,6 +1,7 @@
 #include "cli/remap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -55,12 +56,42 @@ constexpr std::array<Class, 256> kClasses = [] {
     return t;
 }();
 
+enum Flag : std::uint8_t { kWord = 1, kBit = 2, kDigit = 4, kHexDigit = 8 };
+
+constexpr std::array<std::uint8_t, 256> kFlags = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (kClasses[c] == kWordByte) t[c] |= kWord;
+        if (c == '0' || c == '1') t[c] |= kBit;
+        if (c >= '0' && c <= '9') t[c] |= kDigit | kHexDigit;
+        if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) t[c] |= kHexDigit;
+    }
+    return t;
+}();
+
+std::uint8_t FlagsOf(char c) {
+    return kFlags[static_cast<unsigned char>(c)];
+}
+
+// Whether every byte of [begin, end) has `flag`.
+bool All(const char* begin, const char* end, std::uint8_t flag) {
+    for (; begin < end; ++begin) {
+        if ((FlagsOf(*begin) & flag) == 0) return false;
+    }
+    return true;
+}
+
+const char* SkipAll(const char* begin, const char* end, std::uint8_t flag) {
+    while (begin < end && (FlagsOf(*begin) & flag) != 0) ++begin;
+    return begin;
+}
+
 Class ClassOf(char c) {
     return kClasses[static_cast<unsigned char>(c)];
 }
 
 bool IsWordByte(char c) {
-    return ClassOf(c) == kWordByte;
+    return (FlagsOf(c) & kWord) != 0;
 }
 
 bool IsLineEnd(char c) {
@@ -69,10 +100,6 @@ bool IsLineEnd(char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-bool IsBit(char c) {
-    return c == '0' || c == '1';
 }
 
 int HexValue(char c) {
@@ -86,18 +113,13 @@ bool IsHexLetter(char c) {
     return HexValue(c) >= 10;
 }
 
-bool AllOf(const char* begin, const char* end, bool (*test)(char)) {
-    return std::all_of(begin, end, test);
-}
-
-bool IsHex(char c) {
-    return HexValue(c) >= 0;
-}
-
 // C's integer suffixes after 0x.. or 0b..: u, l, ul, ull, lu, ...
 bool IsIntegerSuffix(const char* begin, const char* end) {
-    return end - begin <= 3 &&
-           AllOf(begin, end, [](char c) { return c == 'u' || c == 'U' || c == 'l' || c == 'L'; });
+    if (end - begin > 3) return false;
+    for (; begin < end; ++begin) {
+        if (*begin != 'u' && *begin != 'U' && *begin != 'l' && *begin != 'L') return false;
+    }
+    return true;
 }
 
 int SegmentOf(char c) {
@@ -220,7 +242,14 @@ BitMap MakeBitMap(const Order& from, const Order& to, bool invert) {
     return map;
 }
 
-Rewriter::Rewriter(const Settings& settings) : m_settings(settings) {}
+Rewriter::Rewriter(const Settings& settings) : m_settings(settings) {
+    const std::size_t width = settings.map.width;
+    for (unsigned v = 0; v < 256; ++v) {
+        for (std::size_t k = 0; k < width; ++k) {
+            m_digits[v][k] = static_cast<char>('0' + ((v >> (width - 1 - k)) & 1u));
+        }
+    }
+}
 
 void Rewriter::Feed(std::string_view data, std::string& out) {
     if (m_settings.match) {
@@ -297,7 +326,9 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
             }
         }
     }
-    const char* copied = begin;
+    const std::size_t base = out.size();
+    out.append(begin, static_cast<std::size_t>(end - begin));
+    Output result{out, base, begin, begin, true};
     const char* p = begin;
     // Lines passed in a comment end the changed line too.
     const auto passed = [this](const char* from, const char* to) {
@@ -376,8 +407,7 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                             ++p;
                             break;
                         case kWordByte: {
-                            const char* w = p + 1;
-                            while (w < end && IsWordByte(*w)) ++w;
+                            const char* w = SkipAll(p + 1, end, kWord);
                             if (w == end && !final) {
                                 // Past `safe` already, so far longer than a literal.
                                 m_state = State::kLongWord;
@@ -386,7 +416,7 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                                 break;
                             }
                             const char before = p > begin ? p[-1] : m_prev;
-                            p = Word(p, w, end, before, rewrite, out, copied);
+                            p = Word(p, w, end, before, rewrite, result);
                             m_significant = p[-1];
                             break;
                         }
@@ -434,13 +464,17 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
         }
     }
 stop:
-    out.append(copied, p);
+    if (result.patching) {
+        out.resize(base + static_cast<std::size_t>(p - begin));
+    } else {
+        out.append(result.copied, static_cast<std::size_t>(p - result.copied));
+    }
     if (p > begin) m_prev = p[-1];
     return p;
 }
 
 const char* Rewriter::Word(const char* word, const char* wordEnd, const char* limit, char before,
-                           bool rewrite, std::string& out, const char*& copied) {
+                           bool rewrite, Output& out) {
     const std::size_t size = static_cast<std::size_t>(wordEnd - word);
     const std::size_t width = m_settings.map.width;
     const char first = word[0];
@@ -458,11 +492,11 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
         }
         if (close == limit || *close != '\'') return wordEnd;
         const auto count = static_cast<std::size_t>(close - digits);
-        if (rewrite && Lower(first) == 'b' && count == width && AllOf(digits, close, IsBit)) {
-            Binary(digits, out, copied);
+        if (rewrite && Lower(first) == 'b' && count == width && All(digits, close, kBit)) {
+            Binary(digits, out);
         } else if (rewrite && m_settings.hex && Lower(first) == 'h' && count == 2 &&
-                   AllOf(digits, close, IsHex)) {
-            Hex(digits, digits, close, false, out, copied);
+                   All(digits, close, kHexDigit)) {
+            Hex(digits, digits, close, false, out);
         }
         return close + 1;
     }
@@ -470,19 +504,19 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     // MPASM's decimal .10, the fraction of 1.01, a member: none of them a literal.
     if (before == '.') return wordEnd;
     if (before == '$') {
-        if (rewrite && m_settings.hex && size == 2 && AllOf(word, wordEnd, IsHex)) {
-            Hex(word, word, wordEnd, false, out, copied);
+        if (rewrite && m_settings.hex && size == 2 && All(word, wordEnd, kHexDigit)) {
+            Hex(word, word, wordEnd, false, out);
         }
         return wordEnd;
     }
     if (before == '%') {
-        if (rewrite && size == width && AllOf(word, wordEnd, IsBit)) Binary(word, out, copied);
+        if (rewrite && size == width && All(word, wordEnd, kBit)) Binary(word, out);
         return wordEnd;
     }
     if (first == 'B') {
         // Arduino's B00111111.
-        if (rewrite && size == width + 1 && AllOf(word + 1, wordEnd, IsBit)) {
-            Binary(word + 1, out, copied);
+        if (rewrite && size == width + 1 && All(word + 1, wordEnd, kBit)) {
+            Binary(word + 1, out);
         }
         return wordEnd;
     }
@@ -490,18 +524,18 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
 
     if (first == '0' && size > 2 && (word[1] == 'x' || word[1] == 'X')) {
         const char* digits = word + 2;
-        const char* digitsEnd = std::find_if_not(digits, wordEnd, IsHex);
+        const char* digitsEnd = SkipAll(digits, wordEnd, kHexDigit);
         if (m_settings.hex && digitsEnd - digits == 2 && IsIntegerSuffix(digitsEnd, wordEnd)) {
-            Hex(digits, digits, digitsEnd, false, out, copied);
+            Hex(digits, digits, digitsEnd, false, out);
         }
         return wordEnd;
     }
     if (first == '0' && size > 2 && (word[1] == 'b' || word[1] == 'B')) {
         const char* digits = word + 2;
-        const char* digitsEnd = std::find_if_not(digits, wordEnd, IsBit);
+        const char* digitsEnd = SkipAll(digits, wordEnd, kBit);
         if (static_cast<std::size_t>(digitsEnd - digits) == width &&
             IsIntegerSuffix(digitsEnd, wordEnd)) {
-            Binary(digits, out, copied);
+            Binary(digits, out);
             return wordEnd;
         }
         // Not binary, but maybe 0B1h.
@@ -510,26 +544,26 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
         // 3Fh, or 0E0h with the 0 that an assembler needs before a letter.
         const char* body = word;
         const char* bodyEnd = wordEnd - 1;
-        if (!m_settings.hex || !AllOf(body, bodyEnd, IsHex)) return wordEnd;
+        if (!m_settings.hex || !All(body, bodyEnd, kHexDigit)) return wordEnd;
         if (bodyEnd - body == 2) {
-            Hex(body, body, bodyEnd, true, out, copied);
+            Hex(body, body, bodyEnd, true, out);
         } else if (bodyEnd - body == 3 && body[0] == '0' && IsHexLetter(body[1])) {
-            Hex(body, body + 1, bodyEnd, true, out, copied);
+            Hex(body, body + 1, bodyEnd, true, out);
         }
         return wordEnd;
     }
     if (last == 'b' || last == 'B') {
-        if (size == width + 1 && AllOf(word, wordEnd - 1, IsBit)) Binary(word, out, copied);
+        if (size == width + 1 && All(word, wordEnd - 1, kBit)) Binary(word, out);
         return wordEnd;
     }
-    if (!AllOf(word, wordEnd, IsDigit)) return wordEnd;
+    if (!All(word, wordEnd, kDigit)) return wordEnd;
 
     // C has no bare binary number, so inside an initialiser list --dec reads every item as
     // decimal.
     const bool item = m_settings.dec && m_depth > 0 &&
                       (m_significant == '{' || m_significant == ',');
     if (!item) {
-        if (size == width && AllOf(word, wordEnd, IsBit)) Binary(word, out, copied);
+        if (size == width && All(word, wordEnd, kBit)) Binary(word, out);
         return wordEnd;
     }
     if (size > 3 || (size > 1 && first == '0')) return wordEnd;  // 010 is octal in C
@@ -551,16 +585,36 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     if (mapped >= 100) text[length++] = static_cast<char>('0' + mapped / 100);
     if (mapped >= 10) text[length++] = static_cast<char>('0' + mapped / 10 % 10);
     text[length++] = static_cast<char>('0' + mapped % 10);
-    Replace(word, wordEnd, std::string_view(text, length), out, copied);
+    Replace(word, wordEnd, std::string_view(text, length), out);
     return wordEnd;
 }
 
 void Rewriter::Replace(const char* begin, const char* end, std::string_view text,
-                       std::string& out, const char*& copied) {
-    if (std::string_view(begin, static_cast<std::size_t>(end - begin)) == text) return;
-    out.append(copied, begin);
-    out.append(text);
-    copied = end;
+                       Output& out) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size == text.size()) {
+        std::size_t k = 0;
+        while (k < size && begin[k] == text[k]) ++k;
+        if (k == size) return;
+    }
+    if (out.patching) {
+        if (size == text.size()) {
+            std::memcpy(&out.text[out.base + static_cast<std::size_t>(begin - out.origin)],
+                        text.data(), size);
+            Count();
+            return;
+        }
+        out.text.resize(out.base + static_cast<std::size_t>(begin - out.origin));
+        out.copied = begin;
+        out.patching = false;
+    }
+    out.text.append(out.copied, static_cast<std::size_t>(begin - out.copied));
+    out.text.append(text.data(), text.size());
+    out.copied = end;
+    Count();
+}
+
+void Rewriter::Count() {
     ++m_counts.literals;
     if (!m_lineChanged) {
         ++m_counts.lines;
@@ -568,20 +622,30 @@ void Rewriter::Replace(const char* begin, const char* end, std::string_view text
     }
 }
 
-void Rewriter::Binary(const char* digits, std::string& out, const char*& copied) {
+void Rewriter::Binary(const char* digits, Output& out) {
     const std::size_t width = m_settings.map.width;
     unsigned value = 0;
-    for (std::size_t k = 0; k < width; ++k) value = value << 1 | static_cast<unsigned>(digits[k] - '0');
-    const unsigned mapped = m_settings.map.table[value];
-    char text[kSegmentCount];
-    for (std::size_t k = 0; k < width; ++k) {
-        text[k] = static_cast<char>('0' + ((mapped >> (width - 1 - k)) & 1u));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (width == 8) {
+            // Each digit's low bit, gathered by one multiplication: digit k lands in bit 7 - k.
+            std::uint64_t bits;
+            std::memcpy(&bits, digits, 8);
+            bits -= 0x3030303030303030u;
+            value = static_cast<unsigned>((bits * 0x8040201008040201u) >> 56);
+        }
     }
-    Replace(digits, digits + width, std::string_view(text, width), out, copied);
+    if (width != 8 || std::endian::native != std::endian::little) {
+        for (std::size_t k = 0; k < width; ++k) {
+            value = value << 1 | static_cast<unsigned>(digits[k] - '0');
+        }
+    }
+    const unsigned mapped = m_settings.map.table[value];
+    if (mapped == value) return;
+    Replace(digits, digits + width, std::string_view(m_digits[mapped].data(), width), out);
 }
 
 void Rewriter::Hex(const char* begin, const char* digits, const char* end, bool suffix,
-                   std::string& out, const char*& copied) {
+                   Output& out) {
     const unsigned value = static_cast<unsigned>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
     const unsigned mapped = m_settings.map.table[value];
     // The letters keep the case the literal wrote its own in; upper case when it had none.
@@ -594,7 +658,7 @@ void Rewriter::Hex(const char* begin, const char* digits, const char* end, bool 
     if (suffix && mapped >= 0xA0) text[length++] = '0';
     text[length++] = alphabet[mapped >> 4];
     text[length++] = alphabet[mapped & 0xF];
-    Replace(begin, end, std::string_view(text, length), out, copied);
+    Replace(begin, end, std::string_view(text, length), out);
 }
 
 }  // namespace remap

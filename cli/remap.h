@@ -88,6 +88,17 @@ public:
 private:
     enum class State : std::uint8_t { kCode, kLongWord, kLineComment, kBlockComment, kString };
 
+    // Where a scan's result goes. While no literal has changed its length, the scanned bytes
+    // are copied in one piece and literals are patched in place; after that, the bytes are
+    // appended span by span.
+    struct Output {
+        std::string& text;
+        std::size_t base;    // where the scanned bytes start in `text`
+        const char* origin;  // the first scanned byte
+        const char* copied;  // when appending: the bytes before it are in `text`
+        bool patching;
+    };
+
     void FeedLine(std::string_view line, bool final, std::string& out);
     // Rewrites from `begin` as far as it can decide, appends the result and returns where it
     // stopped: at `end`, or where a token may need bytes beyond `end` unless `final`.
@@ -96,12 +107,11 @@ private:
     // A word of code at [word, wordEnd), with `limit` the end of the bytes at hand; returns
     // where the token ends (past the word for a quoted form such as b'..').
     const char* Word(const char* word, const char* wordEnd, const char* limit, char before,
-                     bool rewrite, std::string& out, const char*& copied);
-    void Replace(const char* begin, const char* end, std::string_view text, std::string& out,
-                 const char*& copied);
-    void Binary(const char* digits, std::string& out, const char*& copied);
-    void Hex(const char* begin, const char* digits, const char* end, bool suffix,
-             std::string& out, const char*& copied);
+                     bool rewrite, Output& out);
+    void Replace(const char* begin, const char* end, std::string_view text, Output& out);
+    void Count();
+    void Binary(const char* digits, Output& out);
+    void Hex(const char* begin, const char* digits, const char* end, bool suffix, Output& out);
 
     const Settings& m_settings;
     Counts m_counts;
@@ -110,6 +120,8 @@ private:
     char m_significant = '\n';  // the last byte of code that is not blank
     std::uint32_t m_depth = 0;  // of braces in code, for initialiser lists
     bool m_lineChanged = false;
+    // The binary digits of every value at the orders' width.
+    std::array<std::array<char, kSegmentCount>, 256> m_digits{};
     std::string m_pending;  // held back from the previous piece
     std::string m_line;     // with a match pattern: the line so far
 };
