@@ -407,6 +407,12 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                             ++p;
                             break;
                         case kWordByte: {
+                            // A byte order mark starts the input, not its first word.
+                            if (m_atStart && p == begin && end - p >= 3 &&
+                                std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+                                p += 3;
+                                break;
+                            }
                             const char* w = SkipAll(p + 1, end, kWord);
                             if (w == end && !final) {
                                 // Past `safe` already, so far longer than a literal.
@@ -469,7 +475,10 @@ stop:
     } else {
         out.append(result.copied, static_cast<std::size_t>(p - result.copied));
     }
-    if (p > begin) m_prev = p[-1];
+    if (p > begin) {
+        m_prev = p[-1];
+        m_atStart = false;
+    }
     return p;
 }
 
@@ -484,13 +493,18 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     // quote. The whole of it is one token, so its digits never count as a bare number.
     if (size == 1 && wordEnd < limit && *wordEnd == '\'' && Lower(first) >= 'a' &&
         Lower(first) <= 'z') {
+        // Only a word between the quotes, so that no literal inside can change how far the
+        // closing quote is.
         const char* digits = wordEnd + 1;
         const char* close = digits;
         while (close < limit && close - digits <= static_cast<std::ptrdiff_t>(kMaxQuoted) &&
-               *close != '\'' && !IsLineEnd(*close)) {
+               IsWordByte(*close)) {
             ++close;
         }
-        if (close == limit || *close != '\'') return wordEnd;
+        if (close == digits || close == limit || *close != '\'' ||
+            close - digits > static_cast<std::ptrdiff_t>(kMaxQuoted)) {
+            return wordEnd;
+        }
         const auto count = static_cast<std::size_t>(close - digits);
         if (rewrite && Lower(first) == 'b' && count == width && All(digits, close, kBit)) {
             Binary(digits, out);

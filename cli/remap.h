@@ -120,6 +120,7 @@ private:
     char m_significant = '\n';  // the last byte of code that is not blank
     std::uint32_t m_depth = 0;  // of braces in code, for initialiser lists
     bool m_lineChanged = false;
+    bool m_atStart = true;  // nothing scanned yet
     // The binary digits of every value at the orders' width.
     std::array<std::array<char, kSegmentCount>, 256> m_digits{};
     std::string m_pending;  // held back from the previous piece

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
 #include <string_view>
 
 #include "cli/file_ops.h"
@@ -145,15 +144,15 @@ int RemapCommand::Run() {
         if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
         if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
         if (m_files.empty()) m_files.push_back("-");
-        std::set<std::string> stdinNames;
         std::vector<FileIdentity> seen;
         for (const std::string& file : m_files) {
             if (file == "-") {
                 if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
-                if (!stdinNames.insert(file).second) throw BadUsage("- is given twice");
                 continue;
             }
-            // Rewriting one file twice would remap it twice.
+            // Rewriting one file twice would remap it twice; to standard output, a file
+            // may come twice, as with cat.
+            if (!m_inPlace) continue;
             if (auto id = IdentityOfPath(file)) {
                 for (const FileIdentity& other : seen) {
                     if (other == *id) throw BadUsage(file + " is given twice");
