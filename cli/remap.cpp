@@ -183,14 +183,13 @@ char SegmentName(std::uint8_t segment) {
 }
 
 bool Order::Has(std::uint8_t segment) const {
-    return std::find(segments.begin(), segments.begin() + size, segment) !=
-           segments.begin() + size;
+    return std::find(segments.begin(), segments.begin() + size, segment) != segments.begin() + size;
 }
 
 std::optional<std::string> ParseOrder(std::string_view text, Order& out) {
     out = Order{};
-    const bool dTwice = std::count_if(text.begin(), text.end(),
-                                      [](char c) { return Lower(c) == 'd'; }) > 1;
+    const bool dTwice =
+        std::count_if(text.begin(), text.end(), [](char c) { return Lower(c) == 'd'; }) > 1;
     std::size_t i = 0;
     while (i < text.size()) {
         if (IsSeparator(text[i])) {
@@ -200,8 +199,9 @@ std::optional<std::string> ParseOrder(std::string_view text, Order& out) {
         const std::size_t start = i;
         int segment = -1;
         const bool pair = i + 1 < text.size() && Lower(text[i]) == 'd' && Lower(text[i + 1]) == 'p';
-        const bool alone = (i == 0 || IsSeparator(text[i - 1])) &&
-                           (i + 2 == text.size() || (i + 2 < text.size() && IsSeparator(text[i + 2])));
+        const bool alone =
+            (i == 0 || IsSeparator(text[i - 1])) &&
+            (i + 2 == text.size() || (i + 2 < text.size() && IsSeparator(text[i + 2])));
         if (pair && (alone || dTwice)) {
             segment = 7;
             i += 2;
@@ -574,15 +574,16 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
 
     // C has no bare binary number, so inside an initialiser list --dec reads every item as
     // decimal.
-    const bool item = m_settings.dec && m_depth > 0 &&
-                      (m_significant == '{' || m_significant == ',');
+    const bool item =
+        m_settings.dec && m_depth > 0 && (m_significant == '{' || m_significant == ',');
     if (!item) {
         if (size == width && All(word, wordEnd, kBit)) Binary(word, out);
         return wordEnd;
     }
     if (size > 3 || (size > 1 && first == '0')) return wordEnd;  // 010 is octal in C
     unsigned value = 0;
-    for (const char* d = word; d < wordEnd; ++d) value = value * 10 + static_cast<unsigned>(*d - '0');
+    for (const char* d = word; d < wordEnd; ++d)
+        value = value * 10 + static_cast<unsigned>(*d - '0');
     if (value > 255) return wordEnd;
     const char* after = wordEnd;
     while (after < limit && after - wordEnd <= static_cast<std::ptrdiff_t>(kMaxBlanksAfterItem) &&
@@ -603,8 +604,7 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     return wordEnd;
 }
 
-void Rewriter::Replace(const char* begin, const char* end, std::string_view text,
-                       Output& out) {
+void Rewriter::Replace(const char* begin, const char* end, std::string_view text, Output& out) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (size == text.size()) {
         std::size_t k = 0;

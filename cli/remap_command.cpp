@@ -174,8 +174,7 @@ int RemapCommand::Run() {
         changedFiles += counts.literals > 0;
         if (m_verbose || (m_check && counts.literals > 0)) {
             Say(name + ": " + Counted(counts.literals, "literal") +
-                (m_check ? " would change" : " changed") + " on " +
-                Counted(counts.lines, "line"));
+                (m_check ? " would change" : " changed") + " on " + Counted(counts.lines, "line"));
         }
     };
     try {
@@ -205,7 +204,8 @@ int RemapCommand::Run() {
             for (const std::string& file : m_files) {
                 const bool standard = file == "-";
                 std::FILE* in = standard ? stdin : std::fopen(file.c_str(), "rb");
-                if (in == nullptr) throw IoError("cannot open " + file + ": " + std::strerror(errno));
+                if (in == nullptr)
+                    throw IoError("cannot open " + file + ": " + std::strerror(errno));
                 const std::string name = standard ? "standard input" : file;
                 try {
                     tell(name, Rewrite(settings, in, name, out, "standard output"));

@@ -17,8 +17,8 @@
 namespace {
 
 bool IsWordByte(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '_' || c >= 0x80;
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c >= 0x80;
 }
 
 bool IsHexDigit(char c) {
@@ -26,7 +26,8 @@ bool IsHexDigit(char c) {
 }
 
 bool IsDecimal(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Maximal runs of word bytes and of other bytes, in order.
@@ -49,8 +50,8 @@ bool MayBecome(const std::string& before, const std::string& after, bool numbers
     if (before.size() == after.size()) {
         for (std::size_t k = 0; k < before.size(); ++k) {
             if (before[k] == after[k]) continue;
-            const bool bits = (before[k] == '0' || before[k] == '1') &&
-                              (after[k] == '0' || after[k] == '1');
+            const bool bits =
+                (before[k] == '0' || before[k] == '1') && (after[k] == '0' || after[k] == '1');
             if (!bits && !(numbers && IsHexDigit(before[k]) && IsHexDigit(after[k]))) {
                 return false;
             }
@@ -116,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::copy_n(segments.begin(), width, from.segments.begin());
     std::copy_n(segments.begin(), width, to.segments.begin());
     for (std::size_t k = 0; k < width; ++k) {
-        std::swap(to.segments[k], to.segments[in.ConsumeIntegralInRange<std::size_t>(k, width - 1)]);
+        std::swap(to.segments[k],
+                  to.segments[in.ConsumeIntegralInRange<std::size_t>(k, width - 1)]);
     }
     const bool invert = in.ConsumeBool();
     remap::Settings forward;
