@@ -17,7 +17,8 @@ namespace {
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadUsage = 2;
-constexpr std::size_t kReadSize = 1 << 20;
+// Small enough that a piece read is still in the cache when it is scanned and written.
+constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
     std::fprintf(stderr, "dispcode-cli: %s\n", message.c_str());
