@@ -182,6 +182,16 @@ char SegmentName(std::uint8_t segment) {
     return segment == 7 ? 'p' : static_cast<char>('a' + segment);
 }
 
+LinePattern::LinePattern(const std::string& pattern)
+    : m_regex(pattern, std::regex::ECMAScript | std::regex::optimize) {
+    if (pattern.find_first_of("^$\\.*+?()[]{}|") == std::string::npos) m_text = pattern;
+}
+
+bool LinePattern::FoundIn(std::string_view line) const {
+    if (m_text) return line.find(*m_text) != std::string_view::npos;
+    return std::regex_search(line.begin(), line.end(), m_regex);
+}
+
 bool Order::Has(std::uint8_t segment) const {
     return std::find(segments.begin(), segments.begin() + size, segment) != segments.begin() + size;
 }
@@ -305,7 +315,7 @@ void Rewriter::Finish(std::string& out) {
 void Rewriter::FeedLine(std::string_view line, bool final, std::string& out) {
     std::string_view text = line;
     while (!text.empty() && IsLineEnd(text.back())) text.remove_suffix(1);
-    const bool rewrite = std::regex_search(text.begin(), text.end(), *m_settings.match);
+    const bool rewrite = m_settings.match->FoundIn(text);
     [[maybe_unused]] const char* stop =
         Scan(line.data(), line.data() + line.size(), final, rewrite, out);
     // A whole line decides every token in it.

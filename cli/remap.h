@@ -59,13 +59,28 @@ struct BitMap {
 // `from` and `to` must name the same segments. `invert` flips the segment bits of the result.
 BitMap MakeBitMap(const Order& from, const Order& to, bool invert);
 
+// A --match pattern: an ECMAScript regular expression, looked for anywhere in a line.
+class LinePattern {
+public:
+    // Throws std::regex_error when `pattern` is no regular expression.
+    explicit LinePattern(const std::string& pattern);
+
+    bool FoundIn(std::string_view line) const;
+
+private:
+    std::regex m_regex;
+    // The pattern itself when no character in it means anything special to a regular
+    // expression, as with "retlw": a plain search finds it many times faster.
+    std::optional<std::string> m_text;
+};
+
 struct Settings {
     BitMap map;
     bool hex = false;
     bool dec = false;
     // When set, only lines in which it finds a match are rewritten (the line without its line
     // end). The other lines are still read, for the comments and braces that they open.
-    std::optional<std::regex> match;
+    std::optional<LinePattern> match;
 };
 
 struct Counts {

@@ -135,7 +135,7 @@ int RemapCommand::Run() {
         settings.dec = m_dec;
         if (m_match) {
             try {
-                settings.match.emplace(*m_match, std::regex::ECMAScript | std::regex::optimize);
+                settings.match.emplace(*m_match);
             } catch (const std::regex_error& e) {
                 throw BadUsage("--match \"" + *m_match + "\": not a regular expression (" +
                                e.what() + ")");

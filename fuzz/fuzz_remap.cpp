@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     remap::Settings forward;
     forward.hex = in.ConsumeBool();
     forward.dec = in.ConsumeBool();
-    if (in.ConsumeBool()) forward.match.emplace("retlw|\\{");
+    // A regular expression, or plain text that is searched for without one.
+    const char* pattern = nullptr;
+    if (in.ConsumeBool()) {
+        pattern = in.ConsumeBool() ? "retlw|\\{" : "retlw";
+        forward.match.emplace(pattern);
+    }
     std::vector<std::size_t> pieces(in.ConsumeIntegralInRange<std::size_t>(0, 6));
     for (std::size_t& piece : pieces) piece = in.ConsumeIntegralInRange<std::size_t>(1, 300);
     const std::string text = in.ConsumeRemainingBytesAsString();
@@ -152,11 +158,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Lines that do not match stay whole.
     if (forward.match) {
+        const std::regex regex(pattern);
         const std::vector<std::string> linesBefore = Lines(text);
         const std::vector<std::string> linesAfter = Lines(out);
         FUZZ_CHECK(linesBefore.size() == linesAfter.size());
         for (std::size_t k = 0; k < linesBefore.size(); ++k) {
-            if (!std::regex_search(linesBefore[k], *forward.match)) {
+            if (!std::regex_search(linesBefore[k], regex)) {
                 FUZZ_CHECK(linesBefore[k] == linesAfter[k]);
             }
         }
