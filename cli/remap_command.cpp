@@ -208,16 +208,21 @@ int RemapCommand::Run() {
                 if (in == nullptr)
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
                 const std::string name = standard ? "standard input" : file;
+                remap::Counts counts;
                 try {
-                    tell(name, Rewrite(settings, in, name, out, "standard output"));
+                    counts = Rewrite(settings, in, name, out, "standard output");
                 } catch (...) {
                     if (!standard) std::fclose(in);
                     throw;
                 }
                 if (!standard) std::fclose(in);
-            }
-            if (out != nullptr && std::fflush(out) != 0) {
-                throw IoError(std::string("cannot write standard output: ") + std::strerror(errno));
+                // The whole file out before its summary, which would otherwise come first on
+                // a terminal.
+                if (out != nullptr && std::fflush(out) != 0) {
+                    throw IoError(std::string("cannot write standard output: ") +
+                                  std::strerror(errno));
+                }
+                tell(name, counts);
             }
         }
     } catch (const IoError& e) {

@@ -477,6 +477,16 @@ def run_files(cli):
                [] if done.returncode == 1 and b"standard output too" in done.stderr
                and read(font) == source else [f"status {done.returncode}, {done.stderr!r}"])
 
+        # A full disk under standard output is a failure, whatever the size of the output.
+        for name in ("font.asm", "c.txt"):
+            with open("/dev/full", "wb") as full:
+                done = subprocess.run([cli, "remap"] + TO_ABC + [name], stdout=full,
+                                      stderr=subprocess.PIPE, cwd=work, env=clean_env(),
+                                      timeout=60)
+            report(f"full_standard_output_{name}",
+                   [] if done.returncode == 1 and b"cannot write standard output" in done.stderr
+                   else [f"status {done.returncode}, {done.stderr!r}"])
+
         # Several files go to standard output one after the other.
         status, out, err = run(cli, TO_ABC + ["font.asm", "c.txt", "font.asm"], cwd=work)
         report("files_to_standard_output_in_turn",
