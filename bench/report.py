@@ -100,16 +100,17 @@ def main():
         app_kb / min_kb, "≤ 1.15", app_kb / min_kb <= 1.15)
 
     megabytes = remap["bytes"] / 1e6
+    mebibytes = remap["bytes"] / (1 << 20)
     speed = megabytes / remap["remap_seconds"]
     cat_ratio = remap["remap_seconds"] / remap["cat_seconds"]
-    row(f"`dispcode-cli remap`, {megabytes:.0f} MB MPASM table",
+    row(f"`dispcode-cli remap`, {mebibytes:.0f} MiB MPASM table",
         f"{fmt(remap['remap_seconds'] * 1e6)}, {speed:.0f} MB/s", None, "≥ 200 MB/s",
         speed >= 200)
     row("`remap` beside `cat` of the same file (goal)",
         f"remap {fmt(remap['remap_seconds'] * 1e6)}, cat {fmt(remap['cat_seconds'] * 1e6)}",
         cat_ratio, "≤ 4", cat_ratio <= 4)
     peak_ratio = remap["peak_kb_100MB"] / remap["peak_kb_1MB"]
-    row("`remap` peak memory, 100 MB / 1 MB table",
+    row("`remap` peak memory, 100 MiB / 1 MiB table",
         f"{remap['peak_kb_100MB'] / 1024:.1f} MB / {remap['peak_kb_1MB'] / 1024:.1f} MB",
         peak_ratio, "≤ 1.1", peak_ratio <= 1.1)
     for option, key in [("--hex", "remap_hex_seconds"), ("--match retlw", "remap_match_seconds")]:

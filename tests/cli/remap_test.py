@@ -10,12 +10,14 @@ Suites:
   files     -i with --backup, permissions kept, a file left untouched, a rewrite that fails
             (file size limit, read-only folder) leaving the original, output onto an input
   stream    a large table and a long line under a small heap limit
+  makefile  the README's Makefile rule, run by make
 """
 
 import argparse
 import os
 import re
 import resource
+import shutil
 import signal
 import stat
 import subprocess
@@ -545,14 +547,60 @@ def run_stream(cli):
                    else [f"status {done.returncode}, {done.stderr!r}, output right: {same}"])
 
 
+def run_makefile(cli):
+    """The README's Makefile rule, as the README shows it, run by make."""
+    with open(os.path.join(HERE, "remap.mk"), "rb") as f:
+        rule = f.read()
+    with open(os.path.join(HERE, "..", "..", "README.md"), "rb") as f:
+        readme = f.read()
+    # The README shows the rule without the comment above it.
+    shown = rule[rule.index(b"DISPCODE_CLI ?="):]
+    report("makefile_rule_is_the_readmes", [] if shown in readme
+           else ["README.md does not show the rule of remap.mk"])
+
+    make = shutil.which("make")
+    if make is None:
+        report("makefile_rule", ["make is not installed"])
+        return
+    source = fixture("seg7_mpasm.asm")
+    with tempfile.TemporaryDirectory() as work:
+        write(os.path.join(work, "Makefile"), rule)
+        write(os.path.join(work, "seg7.asm"), source)
+        done = subprocess.run([make, "-s", f"DISPCODE_CLI={cli}", "seg7_anode.asm"], cwd=work,
+                              capture_output=True, env=clean_env(), timeout=60)
+        problems = []
+        if done.returncode != 0:
+            problems.append(f"make failed: {done.stderr!r}")
+        elif read(os.path.join(work, "seg7_anode.asm")) != \
+                asm("pgfedcba", "abcdefgp", invert=True, match=rb"retlw")(source):
+            problems.append("seg7_anode.asm does not hold the conversion")
+        report("makefile_rule_builds_the_table", problems)
+
+        # A source that cannot be read (a folder in its place): make stops, and no table is
+        # left behind.
+        os.remove(os.path.join(work, "seg7_anode.asm"))
+        os.remove(os.path.join(work, "seg7.asm"))
+        os.mkdir(os.path.join(work, "seg7.asm"))
+        done = subprocess.run([make, "-s", f"DISPCODE_CLI={cli}", "seg7_anode.asm"], cwd=work,
+                              capture_output=True, env=clean_env(), timeout=60)
+        problems = []
+        if done.returncode == 0:
+            problems.append("make succeeded")
+        if os.path.exists(os.path.join(work, "seg7_anode.asm")):
+            problems.append("seg7_anode.asm was written")
+        if b"cannot read seg7.asm" not in done.stderr:
+            problems.append(f"stderr {done.stderr!r}")
+        report("makefile_rule_stops_on_failure", problems)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
-    parser.add_argument("suite", choices=["fixtures", "cases", "files", "stream"])
+    parser.add_argument("suite", choices=["fixtures", "cases", "files", "stream", "makefile"])
     args = parser.parse_args()
     args.cli = os.path.abspath(args.cli)
     {"fixtures": run_fixtures, "cases": run_cases, "files": run_files,
-     "stream": run_stream}[args.suite](args.cli)
+     "stream": run_stream, "makefile": run_makefile}[args.suite](args.cli)
     sys.exit(1 if failures else 0)
 
 
