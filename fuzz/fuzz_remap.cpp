@@ -144,10 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(Run(forward, text, pieces) == out);
     FUZZ_CHECK((out == text) == (counts.literals == 0));
 
-    // Outside the words of literals, every byte stays.
+    // Outside the words of literals, every byte stays. A byte order mark at the start stays
+    // and is no part of the first word.
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::size_t skip = text.compare(0, 3, bom) == 0 ? 3 : 0;
+    FUZZ_CHECK(out.compare(0, skip, bom, 0, skip) == 0);
     const bool numbers = forward.hex || forward.dec;
-    const std::vector<std::string> before = Runs(text);
-    const std::vector<std::string> after = Runs(out);
+    const std::vector<std::string> before = Runs(text.substr(skip));
+    const std::vector<std::string> after = Runs(out.substr(skip));
     FUZZ_CHECK(before.size() == after.size());
     for (std::size_t k = 0; k < before.size(); ++k) {
         if (!IsWordByte(static_cast<unsigned char>(before[k][0]))) {

@@ -445,6 +445,12 @@ def run_files(cli):
             problems.append("the backup of the first run changed")
         report("in_place_through_a_symbolic_link_and_back", problems)
 
+        status, _, err = run(cli, ["--from", "pgfedcba", "--to", "abcdefgx", "-i", "font.asm"],
+                             cwd=work)
+        report("in_place_bad_usage_keeps_the_file",
+               [] if status == 2 and "no segment" in err and read(font) == source
+               else [f"status {status}, {err!r}"])
+
         status, _, err = run(cli, TO_ABC + ["-i", "font.asm", "link.asm"], cwd=work)
         report("in_place_one_file_named_twice",
                [] if status == 2 and "given twice" in err and read(font) == source
