@@ -98,6 +98,12 @@ bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
+// The first line end at or after `p`, or `end`.
+const char* LineEnd(const char* p, const char* end) {
+    while (p < end && !IsLineEnd(*p)) ++p;
+    return p;
+}
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -353,7 +359,7 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                 if (p < end) m_state = State::kCode;
                 break;
             case State::kLineComment:
-                while (p < end && !IsLineEnd(*p)) ++p;
+                p = LineEnd(p, end);
                 if (p < end) m_state = State::kCode;
                 break;
             case State::kBlockComment: {
@@ -447,8 +453,10 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                             break;
                         case kSemicolon:
                             m_significant = c;
-                            m_state = State::kLineComment;
-                            ++p;
+                            // Skipped here, without a round through the states: an assembler
+                            // table has one on nearly every line.
+                            p = LineEnd(p + 1, end);
+                            if (p == end) m_state = State::kLineComment;
                             break;
                         case kDoubleQuote:
                             m_significant = c;
