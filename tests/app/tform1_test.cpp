@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -627,6 +628,10 @@ void TForm1Test::separatorsBecomeLineBreaks() {
         typeText(QStringLiteral("\u2028"));
         typeText(QStringLiteral("\u2029"));
         QCOMPARE(window_test::Lines(memo), QStringList({"1110", "0001", " 0101", "1", "", ""}));
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("01\u202810"));
+        QApplication::sendEvent(memo, &composed);
+        QCOMPARE(window_test::Lines(memo).mid(5), QStringList({"01", "10"}));
     }
 }
 
