@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <limits>
 
@@ -161,7 +162,10 @@ void Memo::mousePressEvent(QMouseEvent* event) {
         if (event->modifiers() != Qt::ShiftModifier && textCursor().hasSelection()) {
             QTextCursor caret = textCursor();
             caret.clearSelection();
+            // Setting the cursor scrolls to it, and the press would land on another line.
+            const int scrolled = verticalScrollBar()->value();
             setTextCursor(caret);
+            verticalScrollBar()->setValue(scrolled);
         }
     }
     QPlainTextEdit::mousePressEvent(event);

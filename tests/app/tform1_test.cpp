@@ -76,6 +76,7 @@ private slots:
     void dragShowsTheLineWhereTheSelectionEnds();
     void pressInsideReleaseOutsideShowsNothing();
     void dragFromInsideTheSelectionSelectsAnew();
+    void pressWithASelectionOutOfSightHitsTheLineUnderIt();
     void dropsArePastedAsCopies();
     void doubleClickInMemo1RunsTheClickOnce();
 
@@ -764,6 +765,20 @@ void TForm1Test::dragFromInsideTheSelectionSelectsAnew() {
     QCOMPARE(memo1()->textCursor().selectedText(),
              QStringLiteral("0000\u202901000000\u202900100000\u20290001"));
     QCOMPARE(lit(), QStringLiteral("d"));
+}
+
+void TForm1Test::pressWithASelectionOutOfSightHitsTheLineUnderIt() {
+    QString lines;
+    for (int i = 0; i < 200; ++i) lines += QStringLiteral("%1\n").arg(i % 2 == 0 ? "1" : "01");
+    clearMemo1();
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    paste(memo1(), lines);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    memo1()->verticalScrollBar()->setValue(0);
+    clickLine(memo1(), 1, 0);
+    QCOMPARE(memo1()->textCursor().blockNumber(), 1);
+    QCOMPARE(memo1()->verticalScrollBar()->value(), 0);
+    QCOMPARE(lit(), QStringLiteral("b"));
 }
 
 void TForm1Test::dropsArePastedAsCopies() {
