@@ -537,6 +537,11 @@ void TForm1Test::undoOfAnAdoption_data() {
     QTest::newRow("Delete joins two lines") << "abcd\nefg\n0110" << 4 << 0 << del << "abcdefg"
                                             << "0110";
 
+    QTestEventList cut;
+    cut.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    QTest::newRow("the line above cut out") << "1110\nabcdefg\n0001" << 0 << 5 << cut << "abcdefg"
+                                            << "0001";
+
     QTestEventList overSelection;
     overSelection.addKeyClick(Qt::Key_G);
     QTest::newRow("typed over a selection")
