@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The install rules lay dispcode out as a desktop program, and the .deb that cpack builds from
-# them carries the same files and run-time dependencies found by dpkg-shlibdeps; the program
-# unpacked from it opens its window on a private X server. Everything happens in a scratch
-# folder; nothing is installed on the machine.
+# them carries the same files, the licence and changelog Debian asks for, and run-time
+# dependencies found by dpkg-shlibdeps; lintian finds no error and no warning in it; the
+# program unpacked from it opens its window on a private X server. Everything happens in a
+# scratch folder; nothing is installed on the machine.
 #
 # usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
 set -euo pipefail
@@ -33,12 +34,30 @@ check_layout() {
     for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
         [[ -s "$root/$f" ]] || fail "no $f"
     done
-    for size in 32 48 256; do
+    for size in 16 24 32 48 64 128 256; do
         f="$root/share/icons/hicolor/${size}x$size/apps/$id.png"
         [[ -s "$f" ]] || fail "no ${size}x$size icon"
         [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
             fail "the ${size}x$size icon measures $(identify -format '%wx%h' "$f")"
     done
+    f="$root/share/icons/hicolor/scalable/apps/$id.svg"
+    [[ -s "$f" ]] || fail "no scalable icon"
+    xmllint --noout "$f" 2>/dev/null || fail "the scalable icon is no well-formed SVG"
+    [[ "$(xmllint --xpath 'local-name(/*)' "$f")" == svg ]] || fail "the scalable icon is no SVG"
+    # The vector drawing is the drawing of the pixel sizes: rendered at 256 pixels it differs
+    # from the 256-pixel icon only along edges (anti-aliasing, the 16-colour palette).
+    convert -background none "$f" -resize 256x256 "$scratch/svg-256.png"
+    local differ
+    differ=$(compare -metric AE -fuzz 25% "$scratch/svg-256.png" \
+        "$root/share/icons/hicolor/256x256/apps/$id.png" null: 2>&1 || true)
+    ((${differ%%.*} < 256 * 256 / 50)) || fail "the scalable icon differs from the 256-pixel one in $differ pixels"
+    f="$root/share/doc/dispcode/copyright"
+    [[ "$(head -n 1 "$f")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+        fail "no machine-readable copyright in share/doc/dispcode"
+    grep -Fxq 'License: Expat' "$f" || fail "the copyright file does not name the Expat (MIT) licence"
+    f="$root/share/doc/dispcode/changelog.gz"
+    gzip -t "$f" 2>/dev/null || fail "no changelog.gz in share/doc/dispcode"
+    [[ "$(zcat "$f" | head -n 1)" == "dispcode ($version) "* ]] || fail "the changelog does not begin with $version"
     desktop-file-validate "$root/share/applications/$id.desktop" | grep -E ': (error|warning):' &&
         fail "the installed desktop entry does not validate"
     appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null ||
@@ -46,6 +65,7 @@ check_layout() {
     echo "layout under $root: ok"
 }
 
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 check_layout "$scratch/prefix"
@@ -68,6 +88,23 @@ for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugin
     grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
+
+# lintian's errors and warnings are faults. The programs' manual pages come with the command-
+# line companion's documentation; until data/man exists, their absence is expected.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+lintian --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
+allowed='^$'
+[[ -d "$here/../../data/man" ]] || allowed=': no-manual-page '
+faults=$(grep -E '^[EW]: ' "$scratch/lintian.log" | grep -Ev "$allowed" || true)
+[[ -z "$faults" ]] || { cat "$scratch/lintian.log" >&2; fail "lintian: $faults"; }
+grep -E '^[EWI]: ' "$scratch/lintian.log" || true
+if [[ "$allowed" == '^$' ]]; then
+    echo "lintian: no errors, no warnings"
+else
+    echo "lintian: no errors, no warnings besides the missing manual pages"
+fi
+
 dpkg -x "$deb" "$scratch/root"
 check_layout "$scratch/root/usr"
 # Nothing outside /usr: a package of this kind owns no configuration and no other folders.
@@ -75,7 +112,6 @@ extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"
 
 # The packaged program opens its window on an X server and closes on Alt+F4 with exit code 0.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/x11-session.sh
 source "$here/x11-session.sh"
 trap 'x11_stop; rm -rf "$scratch"' EXIT
