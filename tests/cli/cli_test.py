@@ -90,6 +90,14 @@ CASES = [
         ["lcd", "A", "", ";", "Ёлка"],
         stdout=u("dt 0x41; A\ndt ; \ndt 0x3B; ;\ndt 0xA2, 0xBB, 0xBA, 0x61; Ёлка\n"),
     ),
+    Case(
+        "lcd_degree_sign_and_look_alikes_as_the_window_gives_them",
+        ["lcd", "Щука 5°", "«Да» — 1"],
+        stdout=u(
+            "dt 0xE2, 0x79, 0xBA, 0x61, 0x20, 0x35, 0xEF; Щука 5°\n"
+            "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x31; «Да» — 1\n"
+        ),
+    ),
     Case("lcd_sixteen_characters", ["lcd", "--max", "16", SIXTEEN], stdout=u(SIXTEEN_LINE)),
     Case(
         "lcd_backslash_braces_tilde_blank_comment_unchanged",
