@@ -54,6 +54,8 @@ constexpr unsigned char WinToDosCyrillic(unsigned char b) {
     return static_cast<unsigned char>(b - 0x10);                 // р..я
 }
 
+// From the display's character generator: the character code table in the datasheets of
+// HD44780-compatible controllers with the Cyrillic font.
 // Display code for each code page 866 byte. ASCII up to 'z' maps to itself except the
 // backslash, which the controller's ROM holds as a yen sign; letters without a Latin
 // look-alike sit in 0xA0..0xC7 and 0xE0..0xE6; what the display cannot show becomes a blank.

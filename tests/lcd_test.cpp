@@ -5,14 +5,15 @@
 #include <cctype>
 #include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "codepage_tables.h"
+#include "tests/named_cases.h"
 
 namespace {
 
+using named_cases::operator<<;
 using namespace std::string_view_literals;
 
 std::string Hex(unsigned v) {
@@ -128,10 +129,6 @@ constexpr Letter kLetters[] = {
     {"Ya", u'Я', 0xDF, 0x9F, 0xB1},     {"ya", u'я', 0xFF, 0xEF, 0xC7},
 };
 
-void PrintTo(const Letter& l, std::ostream* os) {
-    *os << l.name;
-}
-
 const Letter* LetterWithDos(unsigned dos) {
     for (const auto& l : kLetters) {
         if (l.dos == dos) return &l;
@@ -231,7 +228,7 @@ TEST_P(RussianLetter, MapsThroughCodePage866ToItsDisplayCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All66, RussianLetter, testing::ValuesIn(kLetters),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ByteCase {
     const char* name;
@@ -309,10 +306,6 @@ constexpr ByteCase kByteCases[] = {
     {"Pilcrow", 0xB6, 0x20},
 };
 
-void PrintTo(const ByteCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class WinToLcdCharCase : public testing::TestWithParam<ByteCase> {};
 
 TEST_P(WinToLcdCharCase, GivesTheDisplayCode) {
@@ -320,7 +313,7 @@ TEST_P(WinToLcdCharCase, GivesTheDisplayCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, WinToLcdCharCase, testing::ValuesIn(kByteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(WinToLcdChar, AgreesWithTheStatedMappingForEveryByte) {
     for (unsigned b = 0; b < 256; ++b) {
@@ -355,10 +348,6 @@ constexpr BlankCase kBlankCases[] = {
     {"CurrencySign", 0xA4, true},
 };
 
-void PrintTo(const BlankCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ShowsAsBlankCase : public testing::TestWithParam<BlankCase> {};
 
 TEST_P(ShowsAsBlankCase, TellsACharacterWithoutGlyph) {
@@ -366,7 +355,7 @@ TEST_P(ShowsAsBlankCase, TellsACharacterWithoutGlyph) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, ShowsAsBlankCase, testing::ValuesIn(kBlankCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct LineCase {
     const char* name;
@@ -395,10 +384,6 @@ constexpr LineCase kLineCases[] = {
     {"YoAndNumero", U"ёЁ№", U"dt 0xB5, 0xA2, 0xCC; ёЁ№"},
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BuildLcdTableLineCase : public testing::TestWithParam<LineCase> {};
 
 TEST_P(BuildLcdTableLineCase, BuildsTheLine) {
@@ -407,7 +392,7 @@ TEST_P(BuildLcdTableLineCase, BuildsTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BuildLcdTableLineCase, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(BuildLcdTableLine, IsSevenPerCharacterPlusThreeLong) {
     EXPECT_EQ(lcd::BuildLcdTableLine("").size(), 5u);

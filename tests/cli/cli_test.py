@@ -121,6 +121,24 @@ CASES = [
     Case(
         "lcd_stdin_byte_order_mark_skipped", ["lcd"], stdin=u("\ufeffПривет\r\n"), stdout=PRIVET
     ),
+    # Only the mark that starts the input is skipped; further on it is a character like any
+    # other, and one that Windows-1251 lacks.
+    Case(
+        "lcd_stdin_byte_order_mark_on_line_2_is_a_character",
+        ["lcd"],
+        stdin=u("\ufeffA\n\ufeffB\n"),
+        stdout=u("dt 0x41; A\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
+    ),
+    Case(
+        "reorder_byte_order_mark_on_line_2_is_a_character",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=u("\ufeff11100000\r\n\ufeff01100000\r\n"),
+        stdout=u("00000111\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
+    ),
     Case(
         "lcd_encoding_cp1251_comment",
         ["lcd", "--encoding", "cp1251", "Привет"],
