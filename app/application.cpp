@@ -36,14 +36,28 @@ QString ArgumentValue(int argc, char** argv, std::string_view name) {
     return {};
 }
 
+// The connection that found the X server open. An X server started without -noreset, as
+// xvfb-run starts Xvfb, resets when its last client leaves, and a connection made during the
+// reset fails; so this one stays until Qt has its own.
+xcb_connection_t* heldXConnection = nullptr;
+
+void ReleaseXConnection() {
+    if (heldXConnection) xcb_disconnect(heldXConnection);
+    heldXConnection = nullptr;
+}
+
 // Connecting is the only sure test: DISPLAY may name a server that is gone, or one that
 // refuses this user.
 bool XDisplayOpens(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
     xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
-    const bool opens = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return opens;
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    ReleaseXConnection();
+    heldXConnection = connection;
+    return true;
 }
 
 bool WaylandPluginInstalled() {
@@ -128,6 +142,7 @@ private:
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), m_title(TitleFor(applicationFilePath())) {
+    ReleaseXConnection();
     setApplicationVersion(QStringLiteral(DISPCODE_VERSION));
     setDesktopFileName(QString::fromLatin1(kDesktopId));
 }

@@ -11,12 +11,40 @@ version=${2:?usage: startup_e2e.sh DISPCODE VERSION}
 [[ -x "$program" ]] || { echo "FAIL: $program is not an executable" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-startup.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=""
+cleanup() {
+    if [[ -n "$xvfb_pid" ]]; then
+        # A terminate signal that arrives while the server resets can go unheeded.
+        kill "$xvfb_pid" 2>/dev/null || true
+        for _ in $(seq 40); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
+display_free() {
+    [[ ! -e /tmp/.X$1-lock && ! -e /tmp/.X11-unix/X$1 ]]
+}
 free_display=$((500 + RANDOM % 300))
-while [[ -e /tmp/.X$free_display-lock || -e /tmp/.X11-unix/X$free_display ]]; do
-    free_display=$((free_display + 1))
+until display_free "$free_display"; do free_display=$((free_display + 1)); done
+
+# An X server as xvfb-run starts it, without -noreset: it resets whenever its last client
+# leaves. A program that looks at the display and lets go before Qt connects makes it reset
+# just then, and Qt's connection, caught in the reset, fails (about one start in five on a
+# busy machine). The server counts as ready once its socket exists: a client that checked it
+# would leave and make it reset too.
+reset_display=$((free_display + 1))
+until display_free "$reset_display"; do reset_display=$((reset_display + 1)); done
+Xvfb ":$reset_display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [[ -S /tmp/.X11-unix/X$reset_display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
 done
+[[ -S /tmp/.X11-unix/X$reset_display ]] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 
 # Each case: name | environment (besides HOME, PATH and LANG) | arguments | expected exit code
 # (running: still running after 2 s, then ended by the test) | extended regex the whole
@@ -78,4 +106,26 @@ for entry in "${cases[@]}"; do
         echo "ok - $name"
     fi
 done
+
+# The resetting server, started on again and again, since one start alone mostly gets
+# through. Each start must still run after a second; the pause after each lets the server
+# finish the reset that the ended program caused.
+starts=8
+failed_starts=0
+for ((i = 1; i <= starts; i++)); do
+    rc=0
+    timeout -s TERM 1 env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$reset_display" \
+        XDG_RUNTIME_DIR="$work/runtime" "$program" >"$work/out" 2>"$work/err" || rc=$?
+    if ((rc != 124)); then
+        failed_starts=$((failed_starts + 1))
+        echo "--- start $i ended with $rc:"; cat "$work/out" "$work/err"
+    fi
+    ((i == starts)) || sleep 0.5
+done
+if ((failed_starts > 0)); then
+    failures=$((failures + 1))
+    echo "not ok - an X server that resets when its last client leaves: $failed_starts of $starts starts failed"
+else
+    echo "ok - an X server that resets when its last client leaves, $starts starts"
+fi
 ((failures == 0)) || { echo "FAIL: $failures case(s)" >&2; exit 1; }
