@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# The install rules lay dispcode out as a desktop program, and the .deb that cpack builds from
-# them carries the same files, the licence and changelog Debian asks for, and run-time
-# dependencies found by dpkg-shlibdeps; lintian finds no error and no warning in it; the
-# program unpacked from it opens its window on a private X server. Everything happens in a
-# scratch folder; nothing is installed on the machine.
+# The Installing route of the README, followed in a scratch folder: a Release build without
+# the tests into build-release/, configured with GoogleTest, GoogleMock, Python and Qt Test
+# made unfindable, as on a machine with only the build dependencies; its install lays dispcode
+# out as a desktop program, and the README's uninstall line removes every file again. The .deb
+# that cpack builds there, under the name the README gives, carries the same files, the
+# licence and changelog Debian asks for, and run-time dependencies found by dpkg-shlibdeps;
+# lintian finds no error and no warning in it; the program unpacked from it opens its window
+# on a private X server. Nothing is installed on the machine.
 #
-# usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
+# usage: package_deb.sh SOURCE_DIR APP_ID PROGRAM...
 set -euo pipefail
 export LC_ALL=C.UTF-8
-usage="usage: package_deb.sh BUILD_DIR APP_ID PROGRAM..."
-build=$(cd "${1:?$usage}" && pwd)
+usage="usage: package_deb.sh SOURCE_DIR APP_ID PROGRAM..."
+source_dir=$(cd "${1:?$usage}" && pwd)
 id=${2:?$usage}
 shift 2
 programs=("${@:?$usage}")
@@ -65,17 +68,33 @@ check_layout() {
     echo "layout under $root: ok"
 }
 
+build="$scratch/build-release"
+cli=OFF
+[[ " ${programs[*]} " == *" dispcode-cli "* ]] && cli=ON
+cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr/local -DDISPCODE_BUILD_CLI="$cli" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
+    >"$scratch/configure.log" 2>&1 ||
+    { cat "$scratch/configure.log" >&2; fail "the release build does not configure without the test tools"; }
+cmake --build "$build" >"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log" >&2; fail "the release build failed"; }
+echo "release build without the test tools: ok"
+
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# Into a scratch prefix instead of /usr/local, so that the manifest names the files there and
+# the README's uninstall line works on it as it stands.
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 check_layout "$scratch/prefix"
+xargs rm -f <"$build/install_manifest.txt"
+left=$(find "$scratch/prefix" ! -type d)
+[[ -z "$left" ]] || fail "uninstalling by the manifest leaves $left"
+echo "uninstall by install_manifest.txt: ok"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+(cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-shopt -s nullglob
-debs=("$scratch"/pkg/*.deb)
-((${#debs[@]} == 1)) || { cat "$scratch/cpack.log" >&2; fail "expected one .deb, found ${#debs[@]}"; }
-deb=${debs[0]}
+deb="$build/dispcode_${version}_$(dpkg --print-architecture).deb"
+[[ -s "$deb" ]] || { cat "$scratch/cpack.log" >&2; fail "cpack wrote no $(basename "$deb")"; }
 echo "built $(basename "$deb")"
 
 [[ "$(dpkg-deb -f "$deb" Package)" == dispcode ]] || fail "the package is not named dispcode"
