@@ -617,8 +617,9 @@ def run_makefile(cli, makefile):
             problems.append("make succeeded on a text longer than 16 characters")
         if b"line 2, column 17" not in done.stderr:
             problems.append(f"stderr {done.stderr!r}")
-        if os.path.exists(os.path.join(work, "long.inc")):
-            problems.append("long.inc was written")
+        left = sorted(name for name in os.listdir(work) if name.startswith("long."))
+        if left != ["long.txt"]:
+            problems.append(f"the failed build leaves {left}, expected only long.txt")
         report("makefile_stops_on_long_text", problems)
         failures += bool(problems)
     return failures
