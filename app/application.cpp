@@ -77,7 +77,8 @@ bool WaylandPluginInstalled() {
 // finds it: WAYLAND_DISPLAY (default wayland-0), relative to XDG_RUNTIME_DIR unless absolute.
 QString WaylandProblem() {
     if (!WaylandPluginInstalled()) {
-        return QStringLiteral("Qt's Wayland platform plugin is not installed (package qt6-wayland)");
+        return QStringLiteral(
+            "Qt's Wayland platform plugin is not installed (package qt6-wayland)");
     }
     if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
     QString socketName = qEnvironmentVariable("WAYLAND_DISPLAY");
@@ -86,7 +87,8 @@ QString WaylandProblem() {
     if (!path.startsWith(u'/')) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
         if (runtime.isEmpty()) {
-            return QStringLiteral("XDG_RUNTIME_DIR is empty, so the Wayland socket %1 cannot be found")
+            return QStringLiteral(
+                       "XDG_RUNTIME_DIR is empty, so the Wayland socket %1 cannot be found")
                 .arg(socketName);
         }
         path = runtime + u'/' + socketName;
@@ -99,7 +101,8 @@ QString WaylandProblem() {
         std::memcpy(address.sun_path, file.constData(), static_cast<std::size_t>(file.size()));
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd >= 0) {
-            answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            answers =
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
             ::close(fd);
         }
     }
@@ -171,8 +174,9 @@ std::optional<int> Application::EndsBeforeStart(int argc, char** argv) {
         // Unknown options only make parse() report an error, which is ignored on purpose.
         (void)parser.parse(arguments);
         if (parser.isSet(help)) {
-            std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), name)),
-                       stdout);
+            std::fputs(
+                qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), name)),
+                stdout);
             return 0;
         }
         if (parser.isSet(version)) {
