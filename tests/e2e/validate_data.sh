@@ -28,9 +28,10 @@ out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $ou
 [[ -z "$out" ]] || fail "desktop-file-validate: $out"
 echo "desktop-file-validate: ok"
 
-# Every remark of the pedantic validation is a fault, but one: the id's upper-case letter,
-# which the desktop entry, the icon and the Wayland app id share and which cannot change
-# without renaming all of them for users who have them installed.
+# Every remark of the pedantic validation is a fault, but one: the id's upper-case letter.
+# The id is written as desktop application ids usually are (org.gnome.Calculator), and the
+# desktop entry, the icon and the Wayland app id all carry it; AppStream only mentions the
+# capital at the pedantic level.
 out=$(appstreamcli validate --pedantic --no-net --no-color "$metainfo" 2>&1) ||
     fail "appstreamcli rejects $metainfo: $out"
 remarks=$(grep -E '^[EWIP]: ' <<<"$out" | grep -v ': cid-contains-uppercase-letter ' || true)
