@@ -585,6 +585,15 @@ def run_makefile(cli, makefile):
         print("make is not installed")
         return 1
     failures = 0
+    # The README shows the rule from its first setting on, without the comment above it.
+    with open(makefile, "rb") as f:
+        rule = f.read()
+    readme = os.path.join(os.path.dirname(os.path.abspath(makefile)), "..", "..", "README.md")
+    with open(readme, "rb") as f:
+        shown = rule[rule.index(b"SHELL :=") :] in f.read()
+    report("makefile_rule_is_the_readmes", [] if shown else ["README.md does not show strings.mk"])
+    failures += not shown
+
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(makefile, os.path.join(work, "Makefile"))
         with open(os.path.join(work, "strings.txt"), "wb") as f:
