@@ -1,5 +1,3 @@
-#include <QIcon>
-
 #include "app/application.h"
 #include "app/tform1.h"
 
@@ -10,6 +8,7 @@
 #endif
 
 int main(int argc, char** argv) {
+    if (const auto exitCode = app::Application::EndsBeforeStart(argc, argv)) return *exitCode;
 #ifdef DISPCODE_EARLY_FONTCONFIG
     // Reading the system's font configuration is a quarter of start-up, and the window needs it
     // for its first control; nothing of it needs the display, so it runs while Qt connects to
@@ -17,18 +16,12 @@ int main(int argc, char** argv) {
     std::thread fontConfiguration([] { FcInit(); });
 #endif
     app::Application application(argc, argv);
-    // MAINICON is the 32-pixel drawing, the 48-pixel one the same drawing for task bars. The
-    // 256-pixel one is only installed, for menus and docks, which take it from the desktop
-    // entry: read and sent to the window manager at every start, it cost start-up 4 %.
-    QIcon icon;
-    for (const int size : {32, 48}) {
-        icon.addFile(QStringLiteral(":/icons/dispcode-%1.png").arg(size), QSize(size, size));
-    }
-    application.setWindowIcon(icon);
+    application.setWindowIcon(app::Application::MainIcon());
 #ifdef DISPCODE_EARLY_FONTCONFIG
     fontConfiguration.join();
 #endif
     TForm1 Form1;
     Form1.show();
+    application.EndWithWindow(&Form1);
     return application.exec();
 }

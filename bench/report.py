@@ -205,6 +205,42 @@ def main():
     elif (work / "cli.md").exists():
         print((work / "cli.md").read_text())
 
+    remap_file = work / "remap.json"
+    if remap_file.exists():
+        remap = json.loads(remap_file.read_text())
+        megabytes = remap["bytes"] / 1e6
+        mebibytes = remap["bytes"] / (1 << 20)
+        speed = megabytes / remap["remap_seconds"]
+        rows = []
+
+        def remap_row(measure, result, ratio, goal, ok):
+            nonlocal failed
+            failed = failed or not ok
+            rows.append((measure, result, ratio, goal, "yes" if ok else "**no**"))
+
+        remap_row(f"`dispcode-cli remap`, {mebibytes:.0f} MiB MPASM table",
+                  f"{fmt_us(remap['remap_seconds'] * 1e6)}, {speed:.0f} MB/s", "",
+                  "≥ 200 MB/s", speed >= 200)
+        cat_ratio = remap["remap_seconds"] / remap["cat_seconds"]
+        remap_row("`remap` beside `cat` of the same file",
+                  f"remap {fmt_us(remap['remap_seconds'] * 1e6)}, "
+                  f"cat {fmt_us(remap['cat_seconds'] * 1e6)}", f"{cat_ratio:.2f}", "≤ 4",
+                  cat_ratio <= 4)
+        peak_ratio = remap["peak_kb_100MB"] / remap["peak_kb_1MB"]
+        remap_row("`remap` peak memory, 100 MiB / 1 MiB table",
+                  f"{fmt_mb(remap['peak_kb_100MB'])} / {fmt_mb(remap['peak_kb_1MB'])}",
+                  f"{peak_ratio:.2f}", "≤ 1.1", peak_ratio <= 1.1)
+        for option, key in [("--hex", "remap_hex_seconds"),
+                            ("--match retlw", "remap_match_seconds")]:
+            rows.append((f"`remap {option}`, the same table",
+                         f"{fmt_us(remap[key] * 1e6)}, {megabytes / remap[key]:.0f} MB/s", "",
+                         "", ""))
+        print("`dispcode-cli remap` on a font table, beside `cat` (bench/remap.py; medians of "
+              "alternating runs):")
+        print()
+        print(table(("Measure", "Result", "Ratio", "Target", "Met"), rows))
+        print()
+
     core = load_benchmarks(work / "core.json")
     offscreen = load_benchmarks(work / "window_offscreen.json")
     rows = []

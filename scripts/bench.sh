@@ -55,6 +55,9 @@ else
     python3 bench/cli_bench.py "$build/cli/dispcode-cli" "$work/input" >"$work/cli.jsonl"
 fi
 
+echo "bench: dispcode-cli remap beside cat" >&2
+python3 bench/remap.py --cli "$build/cli/dispcode-cli" --work "$work" >"$work/remap.json"
+
 # shellcheck source=../tests/e2e/x11-session.sh
 source tests/e2e/x11-session.sh
 trap x11_stop EXIT
