@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
 #include <string>
@@ -260,11 +259,9 @@ void TForm1::SegFClick(QObject* sender) {
 }
 
 void TForm1::Memo1Change(QObject*) {
-    if (m_inMemo1Change) return;
-    const QScopedValueRollback guard(m_inMemo1Change, true);
     // Undoing the change must not bring back an order line only to have it adopted again.
     const app::MemoLines::JoinUndo join(*m_memo1Lines);
-    segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field);
+    m_orderLineAdoption.Adopt(*m_memo1Lines, *m_edit1Field);
 }
 
 void TForm1::ShowLitSegments(segments::LitSet lit) {
