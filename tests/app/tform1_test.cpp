@@ -26,6 +26,17 @@ namespace {
 
 const QString kPrefix = QStringLiteral("Например, ");
 
+// How the clipboard refuses the table line.
+enum class Refusal {
+    // The window's clipboard step throws, as the system step does when it notices.
+    Thrown,
+    // The real system clipboard: the xcb plugin's warning that another client keeps the
+    // selection.
+    X11OwnerWarning,
+    // The real system clipboard, which ends up holding another text, without a word.
+    TextReplaced,
+};
+
 struct SeenBox {
     QString title;
     QString text;
@@ -34,6 +45,8 @@ struct SeenBox {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Refusal)
 
 class TForm1Test final : public QObject, private window_test::FormDriver {
     Q_OBJECT
@@ -50,7 +63,7 @@ private slots:
     void focusableControlsLieAbove();
     void srcLenIsVisible();
     void tabOrderWrapsBothWays();
-    void closingAsksNothing();
+    void closingTheWindowEndsTheProgram();
 
     void button1ReordersTheExample_data();
     void button1ReordersTheExample();
@@ -78,9 +91,9 @@ private slots:
     void lcdDatEnterRules();
     void shiftTabFromEdit1AtStartEntersLcdDat();
     void tableLineReachesTheSystemClipboard();
+    void clipboardFailureShowsTheErrorBox_data();
     void clipboardFailureShowsTheErrorBox();
-    void systemClipboardRefusalIsDetected_data();
-    void systemClipboardRefusalIsDetected();
+    void handlerFailureEndsInsideTheHandler();
     void lcdSrcTakesAtMostSixteen();
     void srcLenCountsCharacters();
     void multiLinePasteIntoAnEditKeepsTheFirstLine();
@@ -343,8 +356,23 @@ void TForm1Test::tabOrderWrapsBothWays() {
     QCOMPARE(memo2()->toPlainText(), QString());
 }
 
-void TForm1Test::closingAsksNothing() {
-    QVERIFY(m_form->close());
+void TForm1Test::closingTheWindowEndsTheProgram() {
+    // Something changed in every tool first: the window keeps nothing and asks nothing on its
+    // way out (a box would be taken down by the watchdog and fail the test).
+    typeText(QStringLiteral("x"));
+    clickLine(memo1(), 0);
+    clickSegment("SegD");
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("A"));
+    pressKey(Qt::Key_Tab);
+    // The program's own event loop, as main() runs it: closing the window ends it with 0. A
+    // window that stays open, or one that is not the last to keep the program, ends it with 1.
+    QTimer::singleShot(0, m_form.get(), [this] { m_form->close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!m_form->isVisible());
 }
 
@@ -711,12 +739,39 @@ void TForm1Test::tableLineReachesTheSystemClipboard() {
     QVERIFY(!data->hasHtml());
 }
 
+void TForm1Test::clipboardFailureShowsTheErrorBox_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::newRow("the clipboard step throws") << Refusal::Thrown;
+    QTest::newRow("X11 owner warning") << Refusal::X11OwnerWarning;
+    QTest::newRow("text not taken") << Refusal::TextReplaced;
+}
+
 void TForm1Test::clipboardFailureShowsTheErrorBox() {
+    QFETCH(Refusal, refusal);
+    const bool system = refusal != Refusal::Thrown;
+    if (system) {
+        m_form.reset();
+        m_form = std::make_unique<TForm1>();
+        m_form->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    }
     m_boxExpected = true;
-    m_clipboard->fail = true;
+    m_clipboard->fail = refusal == Refusal::Thrown;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool refusing = system;
+    const auto refuse = connect(clipboard, &QClipboard::dataChanged, this, [&] {
+        if (!refusing) return;
+        refusing = false;
+        if (refusal == Refusal::X11OwnerWarning) {
+            qWarning("QXcbClipboard::setMimeData: Cannot set X11 selection owner");
+        } else {
+            clipboard->setText(QStringLiteral("another program's"));
+        }
+    });
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("A"));
     pressKey(Qt::Key_Tab);
+    disconnect(refuse);
     // The line is in LCDDat before the clipboard is tried.
     QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41; A"));
     QTRY_COMPARE(m_boxes.size(), 1);
@@ -739,41 +794,29 @@ void TForm1Test::clipboardFailureShowsTheErrorBox() {
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("B"));
     pressKey(Qt::Key_Tab);
-    QCOMPARE(m_clipboard->texts, QStringList{"dt 0x41, 0x42; AB"});
-    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41, 0x42; AB"));
+    const QString line = QStringLiteral("dt 0x41, 0x42; AB");
+    QCOMPARE(edit("LCDDat")->text(), line);
+    if (system) {
+        QCOMPARE(clipboard->text(), line);
+    } else {
+        QCOMPARE(m_clipboard->texts, QStringList{line});
+    }
+    QCOMPARE(m_boxes.size(), 1);
 }
 
-void TForm1Test::systemClipboardRefusalIsDetected_data() {
-    QTest::addColumn<bool>("warns");
-    // What the xcb plugin does when another client keeps the selection.
-    QTest::newRow("X11 owner warning") << true;
-    // A clipboard that ends up holding something else, without a word.
-    QTest::newRow("text not taken") << false;
-}
-
-void TForm1Test::systemClipboardRefusalIsDetected() {
-    QFETCH(bool, warns);
-    m_form.reset();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+// A handler's failure ends in TForm1::Run, inside the handler's own signal: the event loop's
+// notify() is only the backstop, and Qt's code is not built to be unwound through. The signal
+// is emitted here outside any event, so only Run stands between the failure and this test.
+void TForm1Test::handlerFailureEndsInsideTheHandler() {
     m_boxExpected = true;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    bool refusing = true;
-    const auto refuse = connect(clipboard, &QClipboard::dataChanged, this, [&] {
-        if (!refusing) return;
-        refusing = false;
-        if (warns) {
-            qWarning("QXcbClipboard::setMimeData: Cannot set X11 selection owner");
-        } else {
-            clipboard->setText(QStringLiteral("another program's"));
-        }
-    });
-    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
-    typeText(QStringLiteral("Ж"));
-    pressKey(Qt::Key_Tab);
-    disconnect(refuse);
-    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0xA3; Ж"));
+    m_clipboard->fail = true;
+    auto* lcdDat = control<app::LineEdit>("LCDDat");
+    try {
+        emit lcdDat->entered();
+    } catch (const std::exception& failure) {
+        QFAIL(qPrintable(QStringLiteral("the failure left LCDDatEnter: ") + failure.what()));
+    }
+    QCOMPARE(lcdDat->text(), QStringLiteral("dt ; "));
     QTRY_COMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.first().text, QStringLiteral("Cannot open clipboard."));
 }
