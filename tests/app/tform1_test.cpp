@@ -14,6 +14,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/application.h"
@@ -475,13 +477,28 @@ void TForm1Test::typedOrderLineIsAdoptedWhenComplete() {
 }
 
 void TForm1Test::longPastedRunOfOrderLines() {
-    // One nested change per deleted line would overflow the stack long before this.
+    // One nested change per deleted line would overflow the stack long before this. Where the
+    // stack has no limit it would only grow, so how deep the change notifications run is
+    // measured as well: the deletions' notifications run one level below the paste's, however
+    // long the run.
     constexpr int kOrders = 20000;
     QString pasted;
     for (int i = 0; i < kOrders; ++i) pasted += QStringLiteral("abcdefg %1\n").arg(i);
     pasted += QStringLiteral("11100000");
     clearMemo1();
+    std::uintptr_t lowest = UINTPTR_MAX;
+    std::uintptr_t highest = 0;
+    const auto probe = connect(memo1(), &QPlainTextEdit::textChanged, this, [&] {
+        const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        lowest = std::min(lowest, frame);
+        highest = std::max(highest, frame);
+    });
     paste(memo1(), pasted);
+    disconnect(probe);
+    QVERIFY(highest > lowest);
+    // A few kilobytes for the one level; a level per line would be megabytes.
+    QVERIFY2(highest - lowest < 256 * 1024,
+             qPrintable(QStringLiteral("%1 bytes of stack").arg(highest - lowest)));
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefg %1").arg(kOrders - 1));
     QCOMPARE(memo1()->toPlainText(), QStringLiteral("11100000"));
 }
