@@ -2,12 +2,14 @@
 
 #include <QButtonGroup>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
 #include <string>
 
 #include "app/application.h"
 #include "app/controls.h"
+#include "app/follow_up_edit.h"
 #include "lcd/lcd.h"
 #include "segments/pattern_list.h"
 
@@ -259,9 +261,13 @@ void TForm1::SegFClick(QObject* sender) {
 }
 
 void TForm1::Memo1Change(QObject*) {
-    // Undoing the change must not bring back an order line only to have it adopted again.
+    if (m_inMemo1Change) return;
+    const QScopedValueRollback guard(m_inMemo1Change, true);
+    // Undoing the change must not bring back an order line only to have it adopted again, and
+    // must give Edit1 back the order it held.
+    app::FollowUpEdit followUp(m_memo1, m_edit1);
     const app::MemoLines::JoinUndo join(*m_memo1Lines);
-    m_orderLineAdoption.Adopt(*m_memo1Lines, *m_edit1Field);
+    if (segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field)) followUp.JoinToUsersChange();
 }
 
 void TForm1::ShowLitSegments(segments::LitSet lit) {

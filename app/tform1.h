@@ -10,7 +10,6 @@
 
 #include "app/clipboard.h"
 #include "app/control_views.h"
-#include "segments/pattern_list.h"
 #include "segments/segments.h"
 
 class QButtonGroup;
@@ -75,7 +74,9 @@ private:
     std::unique_ptr<app::SystemClipboard> m_systemClipboard;
     app::ClipboardWriter* m_clipboard;
 
-    // Memo1Change's own deletions raise the change signal again, inside the adoption.
-    segments::OrderLineAdoption m_orderLineAdoption;
+    // Set while Memo1Change runs. Its own edits raise the change signal again; the adoption
+    // already loops over the whole run of order lines, and nesting one call per line would
+    // overflow the stack on a long pasted run.
+    bool m_inMemo1Change = false;
     bool m_outerSizeFitted = false;
 };

@@ -14,16 +14,6 @@ bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
     return adopted;
 }
 
-bool OrderLineAdoption::Adopt(PatternList& list, TextField& currentOrder) {
-    if (m_running) return false;
-    m_running = true;
-    struct Done {
-        bool& running;
-        ~Done() { running = false; }
-    } done{m_running};
-    return AdoptOrderLine(list, currentOrder);
-}
-
 void ReorderPatternList(const PatternList& source, const TextField& order,
                         const TextField& newOrder, ResultList& target) {
     const ReorderPlan plan(order.Text(), newOrder.Text());

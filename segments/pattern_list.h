@@ -59,19 +59,6 @@ public:
 // True when at least one line was adopted.
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder);
 
-// AdoptOrderLine for a list that runs it from its own change notification, as Memo1's change
-// handler does. Each deletion raises that notification again; the nested call returns at once,
-// since the outer call's loop already takes the whole run of order lines, and one nested call
-// per line would overflow the stack on a long pasted run.
-class OrderLineAdoption {
-public:
-    // AdoptOrderLine, or false at once while a call of this object is running.
-    bool Adopt(PatternList& list, TextField& currentOrder);
-
-private:
-    bool m_running = false;
-};
-
 // Rewrites every counted line of `source` from one order into the other and writes the results,
 // line for line, into `target` in place of what it held. The orders are read once.
 void ReorderPatternList(const PatternList& source, const TextField& order,

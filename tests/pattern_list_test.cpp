@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -351,35 +350,6 @@ TEST(AdoptOrderLine, NestedRunsAdoptEachLineOnce) {
     EXPECT_EQ(window.edit1.Text(), "cdefgab");
     EXPECT_EQ(window.memo1.Text(), "1");
     EXPECT_EQ(window.changes, 4);
-}
-
-TEST(OrderLineAdoption, ANestedCallReturnsAtOnce) {
-    // Memo1 wired as the window wires it; the depth is how many notifications are running.
-    MemoryPatternList memo1;
-    MemoryTextField edit1{"x"};
-    segments::OrderLineAdoption adoption;
-    int depth = 0;
-    int deepest = 0;
-    int nestedAdoptions = 0;
-    memo1.onChange = [&] {
-        ++depth;
-        deepest = std::max(deepest, depth);
-        if (adoption.Adopt(memo1, edit1) && depth > 1) ++nestedAdoptions;
-        --depth;
-    };
-
-    memo1.SetText("abcdefg\r\nbcdefga\r\ncdefgab\r\ndefgabc\r\n1");
-    EXPECT_EQ(edit1.Text(), "defgabc");
-    EXPECT_EQ(memo1.Text(), "1");
-    // The paste's notification adopts; each of its four deletions notifies once more, one
-    // level down, and finds the adoption already running.
-    EXPECT_EQ(deepest, 2);
-    EXPECT_EQ(nestedAdoptions, 0);
-
-    // Once the outer call is done, the next change adopts again.
-    memo1.SetText("gfedcba\r\n0");
-    EXPECT_EQ(edit1.Text(), "gfedcba");
-    EXPECT_EQ(memo1.Text(), "0");
 }
 
 // Reordering the whole list
