@@ -592,8 +592,9 @@ def run_makefile(cli):
         problems = []
         if done.returncode == 0:
             problems.append("make succeeded")
-        if os.path.exists(os.path.join(work, "seg7_anode.asm")):
-            problems.append("seg7_anode.asm was written")
+        left = sorted(name for name in os.listdir(work) if name.startswith("seg7_anode"))
+        if left:
+            problems.append(f"the failed run leaves {left}")
         if b"cannot read seg7.asm" not in done.stderr:
             problems.append(f"stderr {done.stderr!r}")
         report("makefile_rule_stops_on_failure", problems)
