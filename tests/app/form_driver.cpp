@@ -1,5 +1,6 @@
 #include "form_driver.h"
 
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
@@ -7,7 +8,6 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/controls.h"
 #include "app/cp1251_text.h"
 
 namespace window_test {
@@ -89,11 +89,18 @@ void FormDriver::destroyForm() {
     m_clipboard.reset();
 }
 
+app::SegmentButton* FormDriver::segment(segments::SegmentLetter letter) const {
+    const auto* group = m_form->findChild<QButtonGroup*>();
+    auto* button =
+        group == nullptr ? nullptr : qobject_cast<app::SegmentButton*>(group->button(letter));
+    if (button == nullptr) qFatal("no segment button for %c", letter);
+    return button;
+}
+
 QString FormDriver::lit() const {
     QString letters;
-    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
-        const auto* button = control<app::SegmentButton>(name);
-        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
+    for (const char letter : segments::kDisplayLetters) {
+        if (!segment(letter)->isFlat()) letters += QChar::fromLatin1(letter);
     }
     return letters;
 }

@@ -13,7 +13,9 @@
 #include <string_view>
 
 #include "app/clipboard.h"
+#include "app/controls.h"
 #include "app/tform1.h"
+#include "segments/segments.h"
 
 namespace window_test {
 
@@ -74,7 +76,10 @@ protected:
     QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
     QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
 
-    // The letters lit on the segment buttons, in the order of the buttons.
+    // The button of a segment letter, found through the window's segment group as the handler
+    // finds it.
+    app::SegmentButton* segment(segments::SegmentLetter letter) const;
+    // The letters lit on the segment buttons, in the order of segments::kDisplayLetters.
     QString lit() const;
 
     // Select all and delete, as the user empties a field.

@@ -258,9 +258,12 @@ void TForm1Test::controlsStandWhereTheTableSays_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("letter");  // a segment button's letter, its id in the segment group
 
-    const auto row = [](const char* name, const char* className, QRect rect, const char* text) {
-        QTest::newRow(name) << QString::fromLatin1(className) << rect << QString::fromUtf8(text);
+    const auto row = [](const char* name, const char* className, QRect rect, const char* text,
+                        char letter = 0) {
+        QTest::newRow(name) << QString::fromLatin1(className) << rect << QString::fromUtf8(text)
+                            << int{letter};
     };
     row("Edit1", "app::LineEdit", {8, 48, 209, 21}, "Например, abcdefgp");
     row("Memo1", "app::Memo", {8, 72, 209, 193}, "Например, 11100000\nНапример, 01100000");
@@ -269,14 +272,14 @@ void TForm1Test::controlsStandWhereTheTableSays_data() {
     row("Button1", "QPushButton", {8, 264, 417, 25}, ">Переставить>");
     row("LCDSrc", "app::LineEdit", {184, 320, 345, 21}, "");
     row("LCDDat", "app::LineEdit", {8, 368, 521, 21}, "");
-    row("SegA", "app::SegmentButton", {464, 16, 33, 9}, "");
-    row("SegB", "app::SegmentButton", {496, 24, 9, 41}, "");
-    row("SegC", "app::SegmentButton", {496, 72, 9, 41}, "");
-    row("SegD", "app::SegmentButton", {464, 112, 33, 9}, "");
-    row("SegE", "app::SegmentButton", {456, 72, 9, 41}, "");
-    row("SegF", "app::SegmentButton", {456, 24, 9, 41}, "");
-    row("SegG", "app::SegmentButton", {464, 64, 33, 9}, "");
-    row("SegH", "app::SegmentButton", {504, 112, 9, 9}, "");
+    row("SegA", "app::SegmentButton", {464, 16, 33, 9}, "", 'a');
+    row("SegB", "app::SegmentButton", {496, 24, 9, 41}, "", 'b');
+    row("SegC", "app::SegmentButton", {496, 72, 9, 41}, "", 'c');
+    row("SegD", "app::SegmentButton", {464, 112, 33, 9}, "", 'd');
+    row("SegE", "app::SegmentButton", {456, 72, 9, 41}, "", 'e');
+    row("SegF", "app::SegmentButton", {456, 24, 9, 41}, "", 'f');
+    row("SegG", "app::SegmentButton", {464, 64, 33, 9}, "", 'g');
+    row("SegH", "app::SegmentButton", {504, 112, 9, 9}, "", 'p');
     row("Bevel1", "app::Bevel", {0, 304, 529, 89}, "");
     row("Bevel2", "app::Bevel", {0, 304, 177, 33}, "");
     row("Bevel3", "app::Bevel", {0, 0, 529, 297}, "");
@@ -296,6 +299,7 @@ void TForm1Test::controlsStandWhereTheTableSays() {
     QFETCH(QString, className);
     QFETCH(QRect, rect);
     QFETCH(QString, text);
+    QFETCH(int, letter);
     const auto* widget = control<QWidget>(QTest::currentDataTag());
     QCOMPARE(widget->parentWidget(), m_form.get());
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
@@ -314,6 +318,9 @@ void TForm1Test::controlsStandWhereTheTableSays() {
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), text);
+        const auto* group = m_form->findChild<QButtonGroup*>();
+        QCOMPARE(group->id(control<QAbstractButton>(QTest::currentDataTag())),
+                 letter == 0 ? -1 : letter);
     }
 }
 
