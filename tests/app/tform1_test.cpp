@@ -40,13 +40,6 @@ enum class Refusal {
     TextReplaced,
 };
 
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons;
-};
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Refusal)
@@ -55,7 +48,6 @@ class TForm1Test final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -131,60 +123,15 @@ private:
     }
     void clickLine(QPlainTextEdit* memo, int line, int column = 3);
     void doubleClick(QWidget* widget, QPoint pos);
-    void watchForModalBoxes();
-
-    QTimer m_watchdog;
-    QList<SeenBox> m_boxes;
-    bool m_boxExpected = false;
 };
 
-void TForm1Test::initTestCase() {
-    // The offscreen platform says this of every dialog it shows.
-    window_test::RecordWarnings({QStringLiteral("does not support propagateSizeHints")});
-}
-
 void TForm1Test::init() {
-    window_test::RecordedWarnings().clear();
-    m_boxes.clear();
-    m_boxExpected = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    createForm();
-    // A modal box that nobody expects would wait for a click for ever; take it down and fail.
-    m_watchdog.setInterval(50);
-    connect(&m_watchdog, &QTimer::timeout, this, &TForm1Test::watchForModalBoxes,
-            Qt::UniqueConnection);
-    m_watchdog.start();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openForm();
 }
 
 void TForm1Test::cleanup() {
-    m_watchdog.stop();
-    destroyForm();
-    if (!m_boxExpected && !m_boxes.isEmpty()) {
-        QFAIL(qPrintable(QStringLiteral("unexpected box: ") + m_boxes.first().text));
-    }
-    const QStringList& warnings = window_test::RecordedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-}
-
-void TForm1Test::watchForModalBoxes() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) {
-        m_boxes.append({modal->windowTitle(), QStringLiteral("a modal window"), QMessageBox::NoIcon,
-                        QMessageBox::NoButton});
-        modal->close();
-        return;
-    }
-    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-    // Closed as the user would, by its OK button.
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-        QTest::mouseClick(ok, Qt::LeftButton);
-    } else {
-        box->reject();
-    }
+    closeForm();
 }
 
 QString TForm1Test::focused() const {
@@ -1028,10 +975,7 @@ void TForm1Test::shiftTabFromEdit1AtStartEntersLcdDat() {
 }
 
 void TForm1Test::tableLineReachesTheSystemClipboard() {
-    m_form.reset();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(reopenOnTheSystemClipboard());
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("Ёлка"));
     pressKey(Qt::Key_Tab);
@@ -1053,12 +997,7 @@ void TForm1Test::clipboardFailureShowsTheErrorBox_data() {
 void TForm1Test::clipboardFailureShowsTheErrorBox() {
     QFETCH(Refusal, refusal);
     const bool system = refusal != Refusal::Thrown;
-    if (system) {
-        m_form.reset();
-        m_form = std::make_unique<TForm1>();
-        m_form->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
-    }
+    if (system) QVERIFY(reopenOnTheSystemClipboard());
     m_boxExpected = true;
     m_clipboard->fail = refusal == Refusal::Thrown;
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -1079,7 +1018,7 @@ void TForm1Test::clipboardFailureShowsTheErrorBox() {
     // The line is in LCDDat before the clipboard is tried.
     QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41; A"));
     QTRY_COMPARE(m_boxes.size(), 1);
-    const SeenBox& box = m_boxes.first();
+    const window_test::SeenBox& box = m_boxes.first();
     QCOMPARE(box.title, QStringLiteral("dispcode_window_test"));
     QCOMPARE(box.text, QStringLiteral("Cannot open clipboard."));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -1294,11 +1233,6 @@ void TForm1Test::boxText() {
     QCOMPARE(app::Application::BoxText(failure), shown);
 }
 
-int main(int argc, char** argv) {
-    // The application's own class, so that a failing handler reaches the same error box.
-    app::Application application(argc, argv);
-    TForm1Test test;
-    return QTest::qExec(&test, argc, argv);
-}
+DISPCODE_WINDOW_TEST_MAIN(TForm1Test)
 
 #include "tform1_test.moc"

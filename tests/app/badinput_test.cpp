@@ -132,7 +132,6 @@ class BadInputTest final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -160,21 +159,12 @@ private:
     void clickLine(int line);
 };
 
-void BadInputTest::initTestCase() {
-    window_test::RecordWarnings();
-}
-
 void BadInputTest::init() {
-    window_test::RecordedWarnings().clear();
-    createForm();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openForm();
 }
 
 void BadInputTest::cleanup() {
-    destroyForm();
-    const QStringList& warnings = window_test::RecordedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    closeForm();
 }
 
 void BadInputTest::type(QWidget* field, const QString& text) {
@@ -619,5 +609,5 @@ void BadInputTest::keyStormOnLongWrappedLines() {
     pressAndCheck(target, keys, QStringLiteral("seed %1").arg(seed));
 }
 
-QTEST_MAIN(BadInputTest)
+DISPCODE_WINDOW_TEST_MAIN(BadInputTest)
 #include "badinput_test.moc"
