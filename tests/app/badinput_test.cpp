@@ -12,11 +12,9 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
-#include <QToolButton>
 #include <optional>
 #include <random>
 
-#include "app/controls.h"
 #include "app/cp1251_text.h"
 #include "app/steady_caret.h"
 #include "app/tform1.h"
@@ -136,7 +134,6 @@ class BadInputTest final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -165,21 +162,12 @@ private:
     void clickLine(int line);
 };
 
-void BadInputTest::initTestCase() {
-    window_test::RecordWarnings();
-}
-
 void BadInputTest::init() {
-    window_test::RecordedWarnings().clear();
-    createForm();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openForm();
 }
 
 void BadInputTest::cleanup() {
-    destroyForm();
-    const QStringList& warnings = window_test::RecordedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    closeForm();
 }
 
 void BadInputTest::type(QWidget* field, const QString& text) {
@@ -464,7 +452,7 @@ void BadInputTest::caretStaysLitInALongLine() {
     clickLine(1);
     QCOMPARE(hints->cursorFlashTime(), 0);
     // A window that closes with the focus in such a line gives the blinking back.
-    destroyForm();
+    closeForm();
     QCOMPARE(hints->cursorFlashTime(), blinking);
 }
 
@@ -474,9 +462,8 @@ void BadInputTest::rapidClicksOnTheSegments() {
     const QString order = edit("Edit1")->text();
     clickLine(0);
     const QString line = memo1()->document()->firstBlock().text();
-    const char* names[] = {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"};
-    for (const char* name : names) {
-        auto* button = control<QToolButton>(name);
+    for (const char letter : segments::kDisplayLetters) {
+        auto* button = segment(letter);
         const QPoint at = button->rect().center();
         QTest::mousePress(button, Qt::LeftButton, {}, at);
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
@@ -487,9 +474,8 @@ void BadInputTest::rapidClicksOnTheSegments() {
     }
     QString expected = line;
     for (int round = 0; round < 3; ++round) {
-        for (const char* name : names) {
-            clickSegment(name);
-            const char letter = control<app::SegmentButton>(name)->letter();
+        for (const char letter : segments::kDisplayLetters) {
+            QTest::mouseClick(segment(letter), Qt::LeftButton);
             expected = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(expected), letter));
             const QString now = memo1()->document()->firstBlock().text();
             QCOMPARE(now, expected);
@@ -656,5 +642,5 @@ void BadInputTest::keyStormOnLongWrappedLines() {
     pressAndCheck(target, keys, QStringLiteral("seed %1").arg(seed));
 }
 
-QTEST_MAIN(BadInputTest)
+DISPCODE_WINDOW_TEST_MAIN(BadInputTest)
 #include "badinput_test.moc"
