@@ -3,8 +3,6 @@
 // comment on request, Windows-1251) line by line. Exit status: 0 done, 1 bad input or a file
 // that cannot be read or written, 2 bad usage.
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "cli/text_io.h"
 #include "cli/version.h"
 
@@ -24,7 +23,8 @@ constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
 
 int Report(const std::string& message, int status) {
-    std::fprintf(stderr, "dispcode-cli: %s\n", message.c_str());
+    const std::string line = "dispcode-cli: " + message + "\n";
+    cli::platform::WriteBytes(stderr, line.data(), line.size());
     return status;
 }
 
@@ -50,14 +50,14 @@ const CLI::Validator kCharacterCount(
 bool DrawsForTerminal() {
     // https://no-color.org: a set, non-empty NO_COLOR asks for no escapes at all.
     const char* noColor = std::getenv("NO_COLOR");
-    return isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
+    return (noColor == nullptr || *noColor == '\0') && cli::platform::IsTerminal(stdout);
 }
 
 class InputFile {
 public:
     explicit InputFile(const std::string& path) {
         if (path.empty() || path == "-") return;
-        m_file = std::fopen(path.c_str(), "rb");
+        m_file = cli::platform::OpenFile(path, "rb");
         if (m_file == nullptr) {
             throw cli::IoError("cannot open " + path + ": " + std::strerror(errno));
         }
@@ -80,6 +80,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::platform::PrepareProcess(argc, argv);
     CLI::App app{
         "Seven-segment pattern lines and HD44780 Cyrillic LCD table lines for PIC firmware.\n"
         "Texts are read and written as UTF-8 and must fit Windows-1251.",

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/platform.h"
 #include "lcd/cp1251.h"
 
 namespace cli {
@@ -139,11 +140,10 @@ LineReader::LineReader(std::FILE* file, std::string name)
 bool LineReader::Fill() {
     if (m_eof) return false;
     m_pos = 0;
-    m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-    if (m_end > 0) return true;
-    if (std::ferror(m_file)) {
+    if (!platform::ReadBytes(m_file, m_buffer.data(), m_buffer.size(), m_end)) {
         throw IoError("cannot read " + m_name + ": " + std::strerror(errno));
     }
+    if (m_end > 0) return true;
     m_eof = true;
     return false;
 }
@@ -191,9 +191,9 @@ void LineWriter::WriteRaw(std::string_view text) {
 
 void LineWriter::Flush() {
     const std::size_t size = m_buffer.size();
-    const std::size_t written = size == 0 ? 0 : std::fwrite(m_buffer.data(), 1, size, m_file);
+    const bool written = size == 0 || platform::WriteBytes(m_file, m_buffer.data(), size);
     m_buffer.clear();
-    if (written != size || std::fflush(m_file) != 0) {
+    if (!written || std::fflush(m_file) != 0) {
         throw IoError(std::string("cannot write the output: ") + std::strerror(errno));
     }
 }

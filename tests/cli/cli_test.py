@@ -7,17 +7,31 @@ Suites:
   stream    large inputs through reorder and lcd under a small heap limit: output size and
             content
   makefile  the README's Makefile rule, run by make
+
+With DISPCODE_CLI_WINE naming a Wine wrapper (tests/cli/wine-run.sh), --cli is the Windows
+build, run through that wrapper with the same expectations. Under Wine the stream suite runs
+without its heap limit, which would hold Wine itself.
 """
 
 import argparse
 import os
 import pty
+import re
 import resource
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 from dataclasses import dataclass, field
+
+
+WINE = os.environ.get("DISPCODE_CLI_WINE") or None
+
+
+def program(cli):
+    """The command line that starts the program under test."""
+    return [WINE, cli] if WINE else [cli]
 
 
 def cp1251(text):
@@ -279,6 +293,13 @@ CASES = [
         stdout=b"00000111\n00000110\n",
     ),
     Case(
+        # The name reaches the program as UTF-8 on Linux and as UTF-16 on Windows.
+        "reorder_file_with_cyrillic_name",
+        ["reorder", "--to", "pgfedcba", "Шрифт 7.txt"],
+        files={"Шрифт 7.txt": b"abcdefgp\r\n11100000\r\n"},
+        stdout=b"00000111\n",
+    ),
+    Case(
         "reorder_dash_reads_stdin",
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba", "-"],
         stdin=b"11100000\n",
@@ -395,7 +416,7 @@ def run_cases(cli, version):
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(data)
             done = subprocess.run(
-                [cli] + case.args,
+                program(cli) + case.args,
                 input=case.stdin,
                 capture_output=True,
                 cwd=work,
@@ -429,7 +450,9 @@ def run_on_terminal(cli, args, env):
     """Runs with standard output on a pseudo-terminal and returns what it wrote there."""
     master, slave = pty.openpty()
     try:
-        proc = subprocess.Popen([cli] + args, stdout=slave, stderr=subprocess.PIPE, env=env)
+        proc = subprocess.Popen(
+            program(cli) + args, stdout=slave, stderr=subprocess.PIPE, env=env
+        )
     finally:
         os.close(slave)
     output = b""
@@ -443,6 +466,9 @@ def run_on_terminal(cli, args, env):
         output += chunk
     os.close(master)
     proc.wait(timeout=30)
+    if WINE:
+        # Wine's console hides its cursor while it draws; the rest passes through as written.
+        output = re.sub(rb"\x1b\[\?25[hl]", b"", output)
     return proc.returncode, output
 
 
@@ -468,6 +494,14 @@ def run_terminal_cases(cli):
     if status != 0 or b"\x1b" in output or "·".encode() not in output:
         problems.append(f"status {status}, output {output!r}")
     report("show_on_terminal_with_no_color_has_no_escapes", problems)
+    failures += bool(problems)
+
+    # On Windows the text reaches a console by another way than reaching a pipe.
+    status, output = run_on_terminal(cli, ["lcd", "Привет"], clean_env())
+    problems = []
+    if status != 0 or PRIVET.rstrip(b"\n") not in output:
+        problems.append(f"status {status}, output {output!r}")
+    report("lcd_on_terminal_shows_cyrillic", problems)
     failures += bool(problems)
     return failures
 
@@ -497,7 +531,8 @@ def run_limited(args, stdin_path, stdout_path):
     with open(stdin_path, "rb") as fin, open(stdout_path, "wb") as fout:
         done = subprocess.run(
             args, stdin=fin, stdout=fout, stderr=subprocess.PIPE, env=clean_env(),
-            preexec_fn=limit, timeout=120,
+            # Wine reserves far more than the limit before the program starts.
+            preexec_fn=None if WINE else limit, timeout=120,
         )
     if done.stderr:
         print(done.stderr.decode("utf-8", "replace"))
@@ -516,7 +551,7 @@ def run_stream(cli):
         with open(source, "wb") as f:
             f.write(head)
             f.write(block * repeat)
-        status = run_limited([cli, "reorder", "--to", LABEL_NEW], source, target)
+        status = run_limited(program(cli) + ["reorder", "--to", LABEL_NEW], source, target)
         expected_block = u("Например, 00000111\n" "Например, 00000110\n" "Например, 01011011\n")
         problems = check_stream(status, target, expected_block, repeat)
         report(f"stream_reorder_{os.path.getsize(source)}_bytes", problems)
@@ -526,7 +561,7 @@ def run_stream(cli):
         repeat = 6 * 1024 * 1024 // len(line)
         with open(source, "wb") as f:
             f.write(line * repeat)
-        status = run_limited([cli, "lcd", "--max", "16"], source, target)
+        status = run_limited(program(cli) + ["lcd", "--max", "16"], source, target)
         expected_line = u(
             "dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xBC, 0xB8, 0x70, 0x20, "
             "0x30, 0x31, 0x32, 0x33; Привет, мир 0123\n"
@@ -564,7 +599,9 @@ def run_makefile(cli, makefile):
         with open(os.path.join(work, "strings.txt"), "wb") as f:
             f.write(u("Привет\r\nTemp: 25\r\n"))
         done = subprocess.run(
-            [make, "-s", f"DISPCODE_CLI={cli}", "strings.inc"], cwd=work, capture_output=True
+            [make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}", "strings.inc"],
+            cwd=work,
+            capture_output=True,
         )
         problems = []
         if done.returncode != 0:
@@ -584,7 +621,9 @@ def run_makefile(cli, makefile):
         with open(os.path.join(work, "long.txt"), "wb") as f:
             f.write(u("Привет\nСтрока длиннее 16\n"))
         done = subprocess.run(
-            [make, "-s", f"DISPCODE_CLI={cli}", "long.inc"], cwd=work, capture_output=True
+            [make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}", "long.inc"],
+            cwd=work,
+            capture_output=True,
         )
         problems = []
         if done.returncode == 0:
