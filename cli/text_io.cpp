@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cli/platform.h"
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 namespace cli {
 
@@ -51,7 +51,7 @@ const Utf8Table& Cp1251Utf8Table() {
         Utf8Table t;
         for (unsigned b = 0; b < 256; ++b) {
             std::string s;
-            AppendUtf8(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
+            AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
             std::memcpy(t.bytes[b].data(), s.data(), s.size());
             t.size[b] = static_cast<unsigned char>(s.size());
         }
@@ -100,7 +100,7 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
         if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             return TextError{column, BadByte(lead)};
         }
-        const auto b = lcd::UnicodeToCp1251(c);
+        const auto b = codepage::UnicodeToCp1251(c);
         if (!b) {
             return TextError{column, "character \"" + std::string(utf8.substr(i, length)) +
                                          "\" (U+" + Hex(c, c > 0xFFFF ? 6 : 4) +

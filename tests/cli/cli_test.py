@@ -104,6 +104,14 @@ CASES = [
         ["lcd", "A", "", ";", "Ёлка"],
         stdout=u("dt 0x41; A\ndt ; \ndt 0x3B; ;\ndt 0xA2, 0xBB, 0xBA, 0x61; Ёлка\n"),
     ),
+    Case(
+        "lcd_degree_sign_and_look_alikes_as_the_window_gives_them",
+        ["lcd", "Щука 5°", "«Да» — 1"],
+        stdout=u(
+            "dt 0xE2, 0x79, 0xBA, 0x61, 0x20, 0x35, 0xEF; Щука 5°\n"
+            "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x31; «Да» — 1\n"
+        ),
+    ),
     Case("lcd_sixteen_characters", ["lcd", "--max", "16", SIXTEEN], stdout=u(SIXTEEN_LINE)),
     Case(
         "lcd_backslash_braces_tilde_blank_comment_unchanged",
@@ -126,6 +134,24 @@ CASES = [
     Case("lcd_stdin_empty_gives_nothing", ["lcd"], stdin=b"", stdout=b""),
     Case(
         "lcd_stdin_byte_order_mark_skipped", ["lcd"], stdin=u("\ufeffПривет\r\n"), stdout=PRIVET
+    ),
+    # Only the mark that starts the input is skipped; further on it is a character like any
+    # other, and one that Windows-1251 lacks.
+    Case(
+        "lcd_stdin_byte_order_mark_on_line_2_is_a_character",
+        ["lcd"],
+        stdin=u("\ufeffA\n\ufeffB\n"),
+        stdout=u("dt 0x41; A\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
+    ),
+    Case(
+        "reorder_byte_order_mark_on_line_2_is_a_character",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=u("\ufeff11100000\r\n\ufeff01100000\r\n"),
+        stdout=u("00000111\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
     ),
     Case(
         "lcd_encoding_cp1251_comment",
