@@ -33,7 +33,7 @@ with zipfile.ZipFile(zip_path) as z:
 print(f"release zip: {zip_path}")
 EOF
 
-export DISPCODE_WINEPREFIX=$PWD/$build/wine
+export DISPCODE_WINEPREFIX=$(cd "$build" && pwd)/wine
 export DISPCODE_CLI_WINE=$PWD/tests/cli/wine-run.sh
 trap 'bash tests/cli/wine-run.sh --stop' EXIT
 bash tests/cli/wine-run.sh --start
