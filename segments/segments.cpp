@@ -33,18 +33,30 @@ ReorderPlan::ReorderPlan(std::string_view order, std::string_view newOrder, std:
     for (std::size_t j = 0; j < m_from.size(); ++j) {
         const auto c = static_cast<unsigned char>(newOrder[j]);
         m_from[j] = IsLookupLetter(c) ? first[c - 'a'] : j;
+        m_reach = m_from[j] == std::string_view::npos ? m_from[j]
+                                                      : std::max(m_reach, m_from[j] + 1);
     }
 }
 
 std::string ReorderPlan::Apply(std::string_view line) const {
+    std::string result(std::min(line.size(), m_from.size()), '?');
+    ApplyInto(line, result.data());
+    return result;
+}
+
+std::size_t ReorderPlan::ApplyInto(std::string_view line, char* out) const {
     const std::size_t n = std::min(line.size(), m_from.size());
     // A letter that the current order lacks, or whose position lies past the end of the line,
     // has nothing to copy and shows as '?'. Positions of free text copy themselves (j < n).
-    std::string result(n, '?');
-    for (std::size_t j = 0; j < n; ++j) {
-        if (const std::size_t from = m_from[j]; from < line.size()) result[j] = line[from];
+    if (line.size() >= m_reach) {
+        for (std::size_t j = 0; j < n; ++j) out[j] = line[m_from[j]];
+        return n;
     }
-    return result;
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t from = m_from[j];
+        out[j] = from < line.size() ? line[from] : '?';
+    }
+    return n;
 }
 
 std::string ReorderPatternLine(std::string_view line, std::string_view order,

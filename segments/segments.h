@@ -46,10 +46,17 @@ public:
     ReorderPlan(std::string_view order, std::string_view newOrder,
                 std::size_t maxLength = std::string_view::npos);
     std::string Apply(std::string_view line) const;
+    // Apply into `out`, which has room for Width() characters; returns the result's length.
+    // For a caller that rewrites a stream of lines without a heap allocation per line.
+    std::size_t ApplyInto(std::string_view line, char* out) const;
+    // The longest result: the lesser length of the two orders (or `maxLength`).
+    std::size_t Width() const { return m_from.size(); }
 
 private:
     // For each position of the result, the position of the line it copies, or npos for '?'.
     std::vector<std::size_t> m_from;
+    // A line at least this long has a character for every position of the plan.
+    std::size_t m_reach = 0;
 };
 
 // The segments a line lights: at most the eight letters of kDisplayLetters.
