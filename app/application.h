@@ -25,8 +25,6 @@ public:
     // A full stop is appended when the last character sorts after it.
     static QString BoxText(const QString& failure);
 
-    QString title() const { return m_title; }
-
 private:
     void ShowFailure(const QString& failure);
 

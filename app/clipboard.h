@@ -3,17 +3,11 @@
 // The one clipboard operation of the window: replace the whole system clipboard by a plain
 // text, or fail so that the error box says so.
 
-#include <stdexcept>
 #include <string_view>
 
-namespace app {
+#include "app/handler_failure.h"
 
-// A failure inside a handler: the handler stops, and the application shows the text in its
-// error box (see Application::notify).
-class HandlerFailure : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace app {
 
 inline constexpr const char* kClipboardFailure = "Cannot open clipboard";
 

@@ -10,19 +10,6 @@ namespace app {
 
 namespace {
 
-// Appending `line` to a text: after a final line break (or into an empty text) the line is
-// followed by a break, otherwise a break comes first.
-void AppendTo(QString& text, bool& endsInBreak, std::string_view line) {
-    if (endsInBreak) {
-        text += FromCp1251(line);
-        text += u'\n';
-        return;
-    }
-    text += u'\n';
-    text += FromCp1251(line);
-    endsInBreak = line.empty();
-}
-
 bool EndsInBreak(const QTextDocument& document) {
     // The last block is empty exactly when the text is empty or ends in a line break.
     return document.lastBlock().length() <= 1;
@@ -63,15 +50,6 @@ void MemoLines::DeleteLine(int i) {
     m_memo->setTextCursor(cursor);
 }
 
-void MemoLines::Append(std::string_view line) {
-    QTextCursor cursor(m_memo->document());
-    cursor.movePosition(QTextCursor::End);
-    bool endsInBreak = EndsInBreak(*m_memo->document());
-    QString text;
-    AppendTo(text, endsInBreak, line);
-    cursor.insertText(text);
-}
-
 void MemoLines::ReplaceLine(int i, std::string_view line) {
     const QTextBlock block = m_memo->document()->findBlockByNumber(i);
     if (!block.isValid()) return;
@@ -81,39 +59,24 @@ void MemoLines::ReplaceLine(int i, std::string_view line) {
     m_memo->setTextCursor(cursor);
 }
 
-void MemoLines::Clear() {
-    QTextCursor cursor(m_memo->document());
-    cursor.select(QTextCursor::Document);
-    if (cursor.hasSelection()) cursor.removeSelectedText();
-    m_memo->setTextCursor(cursor);
-}
-
 int MemoLines::CaretLine() const {
     const QTextCursor caret = m_memo->textCursor();
     return m_memo->document()->findBlock(caret.selectionEnd()).blockNumber();
 }
 
-void BulkMemoLines::Clear() {
-    // Removing the text through a cursor first records all of it for undo, a fifth of what a
-    // reordering of 100,000 lines cost; the block written next replaces the history anyway.
-    memo()->clear();
-}
-
-void BulkMemoLines::AppendAll(const std::vector<std::string>& lines) {
-    if (lines.empty()) return;
-    QTextDocument& document = *memo()->document();
-    bool endsInBreak = EndsInBreak(document);
+void MemoResultLines::SetLines(const std::vector<std::string>& lines) {
+    qsizetype size = 0;
+    for (const std::string& line : lines) size += static_cast<qsizetype>(line.size()) + 1;
     QString text;
-    for (const std::string& line : lines) AppendTo(text, endsInBreak, line);
-    if (document.isEmpty()) {
-        // Far cheaper than an insertion into the document; the memo was empty, so nothing of
-        // its undo history is worth keeping.
-        memo()->setPlainText(text);
-        return;
+    text.reserve(size);
+    for (const std::string& line : lines) {
+        text += FromCp1251(line);
+        text += u'\n';
     }
-    QTextCursor cursor(&document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
+    // Far cheaper than removing the old text and inserting the new through a cursor, which
+    // records both for undo (a fifth of what a reordering of 100,000 lines cost); the whole
+    // list is new, so nothing of the memo's undo history is worth keeping.
+    m_memo->setPlainText(text);
 }
 
 std::string LineEditField::Text() const {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The core's views of the controls: a memo as a segments::PatternList over its document's
-// blocks, a single-line edit or a label as a segments::TextField. Text crosses here as
-// Windows-1251 bytes.
+// The core's views of the controls: Memo1 as a segments::PatternList over its document's
+// blocks, Memo2 as the segments::ResultList the reordering fills, a single-line edit or a
+// label as a segments::TextField. Text crosses here as Windows-1251 bytes.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,16 +15,14 @@ namespace app {
 // Lines are the document's blocks, so a line that wraps on screen is still one line. Every
 // edit goes through a QTextCursor of the memo's document: the memo's change signal fires
 // inside the edit, and the edit joins the memo's undo history.
-class MemoLines : public segments::PatternList {
+class MemoLines final : public segments::PatternList {
 public:
     explicit MemoLines(QPlainTextEdit* memo) : m_memo(memo) {}
 
     int Count() const override;
     std::string Line(int i) const override;
     void DeleteLine(int i) override;
-    void Append(std::string_view line) override;
     void ReplaceLine(int i, std::string_view line) override;
-    void Clear() override;
     int CaretLine() const override;
 
     // While one lives, deletions join the undo step of the edit before them, so that one Ctrl+Z
@@ -43,21 +41,20 @@ public:
         bool m_was;
     };
 
-protected:
-    QPlainTextEdit* memo() const { return m_memo; }
-
 private:
     QPlainTextEdit* m_memo;
     bool m_joinUndo = false;
 };
 
-// For a memo that no handler watches: a run of appends is written as one insertion, which a
-// long list needs (one append per line costs tens of microseconds in the document).
-class BulkMemoLines final : public MemoLines {
+// For a memo that no handler watches: the whole list is written as one text, which a long list
+// needs (one insertion per line costs tens of microseconds in the document).
+class MemoResultLines final : public segments::ResultList {
 public:
-    using MemoLines::MemoLines;
-    void Clear() override;
-    void AppendAll(const std::vector<std::string>& lines) override;
+    explicit MemoResultLines(QPlainTextEdit* memo) : m_memo(memo) {}
+    void SetLines(const std::vector<std::string>& lines) override;
+
+private:
+    QPlainTextEdit* m_memo;
 };
 
 class LineEditField final : public segments::TextField {

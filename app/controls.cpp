@@ -208,12 +208,6 @@ AutoSizeLabel::AutoSizeLabel(QWidget* parent, bool transparent) : QLabel(parent)
     setIndent(0);
 }
 
-void AutoSizeLabel::setCaption(const QString& caption) {
-    if (caption == text()) return;
-    setText(caption);
-    adjustSize();
-}
-
 QSize AutoSizeLabel::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     // An empty caption still measures one space, as on the desktop this window comes from.

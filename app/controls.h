@@ -92,8 +92,6 @@ class AutoSizeLabel final : public QLabel {
 public:
     AutoSizeLabel(QWidget* parent, bool transparent);
 
-    // Setting the caption it already has does nothing.
-    void setCaption(const QString& caption);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 };

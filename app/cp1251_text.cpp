@@ -1,6 +1,6 @@
 #include "app/cp1251_text.h"
 
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ void ForEachCharacter(QStringView text, Out&& out) {
             continue;
         }
         // A lone surrogate has no Windows-1251 byte either, and UnicodeToCp1251 says so.
-        out(lcd::UnicodeToCp1251(c), 1);
+        out(codepage::UnicodeToCp1251(c), 1);
         ++i;
     }
 }
@@ -31,7 +31,7 @@ QString FromCp1251(std::string_view bytes) {
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char b : bytes) {
         text.append(
-            QChar(static_cast<char16_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b)))));
+            QChar(static_cast<char16_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)))));
     }
     return text;
 }

@@ -204,7 +204,7 @@ void TForm1::BuildControls() {
     }
 
     m_memo1Lines = std::make_unique<app::MemoLines>(m_memo1);
-    m_memo2Lines = std::make_unique<app::BulkMemoLines>(m_memo2);
+    m_memo2Lines = std::make_unique<app::MemoResultLines>(m_memo2);
     m_edit1Field = std::make_unique<app::LineEditField>(m_edit1);
     m_edit2Field = std::make_unique<app::LineEditField>(m_edit2);
     m_lcdSrcField = std::make_unique<app::LineEditField>(m_lcdSrc);

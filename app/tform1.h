@@ -64,7 +64,7 @@ private:
     QButtonGroup* m_segmentGroup = nullptr;
 
     std::unique_ptr<app::MemoLines> m_memo1Lines;
-    std::unique_ptr<app::BulkMemoLines> m_memo2Lines;
+    std::unique_ptr<app::MemoResultLines> m_memo2Lines;
     std::unique_ptr<app::LineEditField> m_edit1Field;
     std::unique_ptr<app::LineEditField> m_edit2Field;
     std::unique_ptr<app::LineEditField> m_lcdSrcField;

@@ -10,6 +10,7 @@
 #include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
@@ -115,8 +116,8 @@ void BM_ReorderPatternList(benchmark::State& state) {
     const segments::MemoryTextField newOrder(bench::Order("pgfedcba"));
     std::string result;
     for (auto _ : state) {
-        const segments::MemoryPatternList source(text);
-        segments::MemoryPatternList target;
+        const segments_testing::MemoryPatternList source(text);
+        segments_testing::MemoryPatternList target;
         segments::ReorderPatternList(source, order, newOrder, target);
         state.PauseTiming();
         result = target.Text();

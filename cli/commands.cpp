@@ -364,9 +364,7 @@ public:
     void DeleteLine(int i) override {
         if (i == 0 && Load()) m_loaded = false;
     }
-    void Append(std::string_view) override { Unsupported(); }
     void ReplaceLine(int, std::string_view) override { Unsupported(); }
-    void Clear() override { Unsupported(); }
     int CaretLine() const override { return 0; }
 
     // The first line that was not taken off, decoded, with its number; false at the end of

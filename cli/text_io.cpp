@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 namespace cli {
 
@@ -59,14 +59,14 @@ const Utf8Table kTables = [] {
         Utf8Table t;
         for (unsigned b = 0; b < 256; ++b) {
             std::string s;
-            AppendUtf8(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
+            AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
             std::memcpy(t.bytes[b].data(), s.data(), s.size());
             t.size[b] = static_cast<unsigned char>(s.size());
             t.bytes[b][3] = static_cast<char>(s.size());
         }
         for (unsigned k = 0; k < t.twoByte.size(); ++k) {
             const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
-            const auto b = lcd::UnicodeToCp1251(c);
+            const auto b = codepage::UnicodeToCp1251(c);
             t.twoByte[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
         }
         return t;
@@ -103,7 +103,7 @@ std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::si
     if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
         return TextError{column, BadByte(lead)};
     }
-    const auto b = lcd::UnicodeToCp1251(c);
+    const auto b = codepage::UnicodeToCp1251(c);
     if (!b) {
         return TextError{column, "character \"" + std::string(utf8.substr(i, length)) +
                                      "\" (U+" + Hex(c, c > 0xFFFF ? 6 : 4) +
@@ -242,7 +242,7 @@ std::string DescribeAt(std::string_view place, const TextError& error) {
 }
 
 std::string DescribeCharacter(unsigned char cp1251) {
-    const char32_t c = lcd::Cp1251ToUnicode(cp1251);
+    const char32_t c = codepage::Cp1251ToUnicode(cp1251);
     const std::string code = "U+" + Hex(c, 4);
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return code;
     std::string text = "\"";

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check.h"
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 #include "lcd/lcd.h"
 
 namespace {
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every byte has a character and comes back from it.
     for (const char c : text) {
         const auto b = static_cast<unsigned char>(c);
-        FUZZ_CHECK(lcd::UnicodeToCp1251(lcd::Cp1251ToUnicode(b)) == b);
+        FUZZ_CHECK(codepage::UnicodeToCp1251(codepage::Cp1251ToUnicode(b)) == b);
     }
     // Text taken as code points: only those the code page holds map, and they map back.
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            static_cast<char32_t>(data[i + 1]) << 8 |
                            static_cast<char32_t>(data[i + 2]) << 16 |
                            static_cast<char32_t>(data[i + 3] & 0x1F) << 24;
-        if (const auto b = lcd::UnicodeToCp1251(c)) FUZZ_CHECK(lcd::Cp1251ToUnicode(*b) == c);
+        if (const auto b = codepage::UnicodeToCp1251(c))
+            FUZZ_CHECK(codepage::Cp1251ToUnicode(*b) == c);
     }
     return 0;
 }

@@ -10,11 +10,12 @@
 #include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
-using segments::MemoryPatternList;
 using segments::MemoryTextField;
+using segments_testing::MemoryPatternList;
 
 constexpr std::string_view kBreak = "\r\n";
 
@@ -47,14 +48,14 @@ void Delete(MemoryPatternList& list, int i) {
     FUZZ_CHECK(list.CaretLine() == i);
 }
 
-void Append(MemoryPatternList& list, const std::string& line) {
-    std::vector<std::string> expected = Lines(list);
-    const bool openLast = !list.Text().empty() && !list.Text().ends_with(kBreak);
-    list.Append(line);
-    // An empty line appended after an unfinished last line is the final empty line, which
-    // is not counted.
-    if (!(openLast && line.empty())) expected.push_back(line);
-    FUZZ_CHECK(Lines(list) == expected);
+// The whole list replaced: each line followed by a break, every one of them counted.
+void SetLines(MemoryPatternList& list, const std::vector<std::string>& lines) {
+    list.SetLines(lines);
+    std::string text;
+    for (const auto& line : lines) text += line + std::string(kBreak);
+    FUZZ_CHECK(list.Text() == text);
+    FUZZ_CHECK(Lines(list) == lines);
+    FUZZ_CHECK(list.CaretLine() == 0);
 }
 
 void Replace(MemoryPatternList& list, int i, const std::string& line) {
@@ -120,13 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
         const int count = list.Count();
-        switch (in.ConsumeIntegralInRange<int>(0, 7)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 6)) {
             case 0:
                 Delete(list, in.ConsumeIntegralInRange<int>(-1, count + 1));
                 break;
-            case 1:
-                Append(list, OneLine(in));
+            case 1: {
+                std::vector<std::string> lines;
+                for (int k = in.ConsumeIntegralInRange<int>(0, 4); k > 0; --k) {
+                    lines.push_back(OneLine(in));
+                }
+                SetLines(list, lines);
                 break;
+            }
             case 2: {
                 const int i = in.ConsumeIntegralInRange<int>(-1, count + 1);
                 Replace(list, i, OneLine(in));
@@ -142,22 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 5: {
                 const std::string text = list.Text();
-                list.Clear();
+                list.SetLines({});
                 FUZZ_CHECK(list.Count() == 0 && list.Text().empty());
                 list.SetText(text);
                 FUZZ_CHECK(list.Text() == text);
-                break;
-            }
-            case 6: {
-                // A block appended at once gives the text of appending it line by line.
-                std::vector<std::string> block;
-                for (int k = in.ConsumeIntegralInRange<int>(0, 4); k > 0; --k) {
-                    block.push_back(OneLine(in));
-                }
-                MemoryPatternList oneByOne(list.Text());
-                for (const auto& line : block) oneByOne.Append(line);
-                list.AppendAll(block);
-                FUZZ_CHECK(list.Text() == oneByOne.Text());
                 break;
             }
             default:

@@ -9,6 +9,7 @@
 #include "segments/memory_list.h"
 #include "segments/pattern_list.h"
 #include "segments/segments.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ void CheckLine(const std::string& line, const std::string& order, const std::str
 }
 
 void CheckList(const std::string& text, const std::string& order, const std::string& newOrder) {
-    const segments::MemoryPatternList source(text);
+    const segments_testing::MemoryPatternList source(text);
     const segments::MemoryTextField from(order);
     const segments::MemoryTextField to(newOrder);
-    segments::MemoryPatternList target("stale\r\ncontents");
+    segments_testing::MemoryPatternList target("stale\r\ncontents");
 
     segments::ReorderPatternList(source, from, to, target);
 

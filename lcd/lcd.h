@@ -4,8 +4,9 @@
 // generator: the Latin look-alikes of Russian letters use the ASCII codes, the rest sit in
 // 0xA0..0xC7 and 0xE0..0xE6 of the controller's ROM.
 //
-// Windows-1251 bytes go first to their code page 866 position (the 66 Russian letters move,
-// every other byte stays), and a 256-byte table turns that into the controller's code.
+// Windows-1251 bytes go first to the code page 866 character that stands for them (the
+// character itself, or a look-alike where 866 lacks it), and a 256-byte table indexed by code
+// page 866 turns that into the controller's code.
 
 #include <array>
 #include <string>
@@ -13,16 +14,48 @@
 
 namespace lcd {
 
-// The code page 866 position of one of the 66 Russian letters (А..Я, а..я, Ё, ё) given in
-// Windows-1251; every other byte comes back unchanged.
+// What WinToDosCyrillic gives for a character that code page 866 lacks and that has no
+// unmistakable look-alike there (the euro sign, the dagger, the Serbian letters, ...): ASCII's
+// substitute character SUB, meant for a character that cannot be represented. As a control
+// code from 0x10 up it indexes a blank in LcdCharTable, which is what the display shows for
+// every character without a glyph; being no space, it keeps "no such character" apart from a
+// real blank at this stage.
+inline constexpr unsigned char kNoCp866Char = 0x1A;
+
+namespace detail {
+
+// Windows-1251 0x80..0xBF in code page 866. 866 holds the no-break space, Ў ў ¤ Ё Є Ї ° · ё № є
+// ї; the quotes, dashes and angle quotes become their ASCII shapes, the bullet 866's bullet
+// operator 0xF9, and Ј І і ј Ѕ ѕ the Latin letters they are drawn as.
+inline constexpr unsigned char kX = kNoCp866Char;
+inline constexpr std::array<unsigned char, 64> kWin80ToDos = {
+    // clang-format off
+    // Ђ     Ѓ     ‚     ѓ     „     …     †     ‡     €     ‰     Љ     ‹     Њ     Ќ     Ћ     Џ
+       kX,   kX,   ',',  kX,   '"',  kX,   kX,   kX,   kX,   kX,   kX,   '<',  kX,   kX,   kX,   kX,
+    // ђ     ‘     ’     “     ”     •     –     —     98    ™     љ     ›     њ     ќ     ћ     џ
+       kX,   '\'', '\'', '"',  '"',  0xF9, '-',  '-',  kX,   kX,   kX,   '>',  kX,   kX,   kX,   kX,
+    // nbsp  Ў     ў     Ј     ¤     Ґ     ¦     §     Ё     ©     Є     «     ¬     shy   ®     Ї
+       0xFF, 0xF6, 0xF7, 'J',  0xFD, kX,   kX,   kX,   0xF0, kX,   0xF2, '"',  kX,   kX,   kX,   0xF4,
+    // °     ±     І     і     ґ     µ     ¶     ·     ё     №     є     »     ј     Ѕ     ѕ     ї
+       0xF8, kX,   'I',  'i',  kX,   kX,   kX,   0xFA, 0xF1, 0xFC, 0xF3, '"',  'j',  'S',  's',  0xF5,
+    // clang-format on
+};
+
+}  // namespace detail
+
+// The code page 866 byte that stands for one Windows-1251 character: ASCII as it is, the
+// Russian letters and the other characters 866 also has at their 866 places, a look-alike
+// for a few that it lacks, and kNoCp866Char for the rest (and for 0x98, which 1251 leaves
+// empty).
 constexpr unsigned char WinToDosCyrillic(unsigned char b) {
-    if (b >= 0xC0 && b <= 0xEF) return static_cast<unsigned char>(b - 0x40);
-    if (b >= 0xF0) return static_cast<unsigned char>(b - 0x10);
-    if (b == 0xA8) return 0xF0;
-    if (b == 0xB8) return 0xF1;
-    return b;
+    if (b < 0x80) return b;
+    if (b < 0xC0) return detail::kWin80ToDos[b - 0x80];
+    if (b <= 0xEF) return static_cast<unsigned char>(b - 0x40);  // А..Я, а..п
+    return static_cast<unsigned char>(b - 0x10);                 // р..я
 }
 
+// From the display's character generator: the character code table in the datasheets of
+// HD44780-compatible controllers with the Cyrillic font.
 // Display code for each code page 866 byte. ASCII up to 'z' maps to itself except the
 // backslash, which the controller's ROM holds as a yen sign; letters without a Latin
 // look-alike sit in 0xA0..0xC7 and 0xE0..0xE6; what the display cannot show becomes a blank.
@@ -47,8 +80,19 @@ inline constexpr std::array<unsigned char, 256> LcdCharTable = {
     // clang-format on
 };
 
+static_assert(LcdCharTable[kNoCp866Char] == 0x20);
+
 // The display code of one Windows-1251 character.
-constexpr unsigned char WinToLcdChar(unsigned char b) { return LcdCharTable[WinToDosCyrillic(b)]; }
+constexpr unsigned char WinToLcdChar(unsigned char b) {
+    return LcdCharTable[WinToDosCyrillic(b)];
+}
+
+// True when the display shows the character as a blank although it is not a space (the space
+// and the no-break space): a character with no glyph on the controller, such as the euro sign,
+// a backslash, Є or a control code from 0x10 up.
+constexpr bool ShowsAsBlank(unsigned char b) {
+    return WinToLcdChar(b) == 0x20 && b != 0x20 && b != 0xA0;
+}
 
 // One line of PIC assembler: "dt 0xA8, 0x70, ...; text" with one upper-case hexadecimal item
 // per character and the text repeated byte for byte as the comment. The empty text gives

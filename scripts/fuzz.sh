@@ -29,7 +29,8 @@ done
 bash scripts/setup.sh
 build=${DISPCODE_FUZZ_BUILD:-build-fuzz}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DDISPCODE_BUILD_FUZZ=ON -DDISPCODE_BUILD_APP=OFF -DBUILD_TESTING=OFF >/dev/null
+    -DDISPCODE_BUILD_FUZZ=ON -DDISPCODE_BUILD_APP=OFF -DBUILD_TESTING=OFF -DDISPCODE_WERROR=ON \
+    >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/findings"

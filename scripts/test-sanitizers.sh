@@ -12,7 +12,7 @@ mkdir -p "$build"
 # The default options go into every executable, tests started with a cleared environment too.
 clang++ -c -O1 -o "$build/sanitizer_defaults.o" scripts/sanitizers/defaults.cpp
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DDISPCODE_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$flags -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags $PWD/$build/sanitizer_defaults.o" >/dev/null
 cmake --build "$build"

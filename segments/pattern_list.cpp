@@ -15,14 +15,13 @@ bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
 }
 
 void ReorderPatternList(const PatternList& source, const TextField& order,
-                        const TextField& newOrder, PatternList& target) {
+                        const TextField& newOrder, ResultList& target) {
     const ReorderPlan plan(order.Text(), newOrder.Text());
-    target.Clear();
     const int count = source.Count();
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) lines.push_back(plan.Apply(source.Line(i)));
-    target.AppendAll(lines);
+    target.SetLines(lines);
 }
 
 LitSet ShowCaretLine(const TextField& order, const PatternList& list) {

@@ -2,9 +2,9 @@
 
 // The pattern lists as lines, and the operations of the tool that work on whole lists.
 //
-// The window's memos and order fields are reached only through the two small interfaces
-// below, so the same code runs against the Qt controls and against the in-memory text that
-// the tests and the command-line tool use.
+// The window's memos and order fields are reached only through the small interfaces below, so
+// the same code runs against the Qt controls and against the in-memory text that the tests,
+// fuzz targets and benchmarks use (tests/support).
 
 #include <string>
 #include <string_view>
@@ -14,7 +14,8 @@
 
 namespace segments {
 
-// A multi-line text seen as logical lines (a long line is one line, however a view wraps it).
+// A multi-line text seen as logical lines (a long line is one line, however a view wraps it),
+// as the tools read and edit the pattern list in place (Memo1).
 // Lines count from 0. A final empty line, the one after a line break that ends the text, or
 // the single empty line of an empty text, is not counted.
 class PatternList {
@@ -27,21 +28,20 @@ public:
     // Removes line i with the line break after it; the last line loses its characters only.
     // The caret then stands where the line began. A line that does not exist changes nothing.
     virtual void DeleteLine(int i) = 0;
-    // Adds a line at the end: written after a final line break (or into an empty text) and
-    // followed by one; otherwise a line break comes first.
-    virtual void Append(std::string_view line) = 0;
     // Replaces the characters of line i and keeps its line break; the caret then stands right
     // after them. Works on the final empty line too; an index beyond it changes nothing.
     virtual void ReplaceLine(int i, std::string_view line) = 0;
-    virtual void Clear() = 0;
     // The line that holds the later end of the selection (the caret when nothing is selected).
     virtual int CaretLine() const = 0;
+};
 
-    // Appends every line in turn. A view that can write the whole block at once overrides it;
-    // the result must be the same as appending one by one.
-    virtual void AppendAll(const std::vector<std::string>& lines) {
-        for (const auto& line : lines) Append(line);
-    }
+// The list that the reordering writes (Memo2): never edited line by line, only filled anew.
+class ResultList {
+public:
+    virtual ~ResultList() = default;
+    // The whole text becomes `lines`, each followed by a line break: what clearing the list and
+    // appending the lines one by one leaves.
+    virtual void SetLines(const std::vector<std::string>& lines) = 0;
 };
 
 // A single-line text field, such as the order fields.
@@ -60,9 +60,9 @@ public:
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder);
 
 // Rewrites every counted line of `source` from one order into the other and writes the results,
-// line for line, into `target` after clearing it. The orders are read once.
+// line for line, into `target` in place of what it held. The orders are read once.
 void ReorderPatternList(const PatternList& source, const TextField& order,
-                        const TextField& newOrder, PatternList& target);
+                        const TextField& newOrder, ResultList& target);
 
 // The segments lit by the caret line of `list` under the order in `order`.
 LitSet ShowCaretLine(const TextField& order, const PatternList& list);

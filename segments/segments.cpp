@@ -20,7 +20,7 @@ bool IsOrderLine(std::string_view line) {
     return true;
 }
 
-ReorderPlan::ReorderPlan(std::string_view order, std::string_view newOrder, std::size_t maxLength) {
+ReorderPlan::ReorderPlan(SegmentOrder order, SegmentOrder newOrder, std::size_t maxLength) {
     // First position of each letter in the current order, so that the plan costs one pass
     // over each order and not a scan of the order for every letter.
     std::array<std::size_t, 'z' - 'a' + 1> first;
@@ -38,13 +38,13 @@ ReorderPlan::ReorderPlan(std::string_view order, std::string_view newOrder, std:
     }
 }
 
-std::string ReorderPlan::Apply(std::string_view line) const {
+std::string ReorderPlan::Apply(PatternLine line) const {
     std::string result(std::min(line.size(), m_from.size()), '?');
     ApplyInto(line, result.data());
     return result;
 }
 
-std::size_t ReorderPlan::ApplyInto(std::string_view line, char* out) const {
+std::size_t ReorderPlan::ApplyInto(PatternLine line, char* out) const {
     const std::size_t n = std::min(line.size(), m_from.size());
     // A letter that the current order lacks, or whose position lies past the end of the line,
     // has nothing to copy and shows as '?'. Positions of free text copy themselves (j < n).
@@ -59,12 +59,11 @@ std::size_t ReorderPlan::ApplyInto(std::string_view line, char* out) const {
     return n;
 }
 
-std::string ReorderPatternLine(std::string_view line, std::string_view order,
-                               std::string_view newOrder) {
+std::string ReorderPatternLine(PatternLine line, SegmentOrder order, SegmentOrder newOrder) {
     return ReorderPlan(order, newOrder, line.size()).Apply(line);
 }
 
-LitSet ShowPatternOnSegments(std::string_view order, std::string_view line) {
+LitSet ShowPatternOnSegments(SegmentOrder order, PatternLine line) {
     LitSet lit;
     const std::size_t n = std::min(order.size(), line.size());
     for (std::size_t i = 0; i < n; ++i) {
@@ -79,7 +78,7 @@ LitSet ShowPatternOnSegments(std::string_view order, std::string_view line) {
     return lit;
 }
 
-std::string ToggleSegmentBit(std::string_view order, std::string_view line, SegmentLetter letter) {
+std::string ToggleSegmentBit(SegmentOrder order, PatternLine line, SegmentLetter letter) {
     std::string result(line);
     const std::size_t pos = order.find(letter);
     if (pos >= result.size()) return result;  // npos included

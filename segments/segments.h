@@ -19,9 +19,9 @@ namespace segments {
 // When a line is shown, 'h' is taken as another name for the decimal point.
 using SegmentLetter = char;
 // Text whose position k tells what position k of a pattern line holds.
-using SegmentOrder = std::string;
+using SegmentOrder = std::string_view;
 // Flags laid out by a SegmentOrder, free text elsewhere.
-using PatternLine = std::string;
+using PatternLine = std::string_view;
 
 // The eight letters the display knows, in the order of the buttons SegA..SegH.
 inline constexpr std::string_view kDisplayLetters = "abcdefgp";
@@ -34,8 +34,7 @@ bool IsOrderLine(std::string_view line);
 // that letter's first occurrence in `order`; elsewhere the line's own character stays.
 // A letter that `order` lacks, or that points past the end of the line, gives '?', so that a
 // typo in an order shows in the result instead of passing as a plausible flag.
-std::string ReorderPatternLine(std::string_view line, std::string_view order,
-                               std::string_view newOrder);
+std::string ReorderPatternLine(PatternLine line, SegmentOrder order, SegmentOrder newOrder);
 
 // ReorderPatternLine with the two orders worked out once, for a whole list under the same
 // orders: each line then costs one copy per character, whatever the orders hold.
@@ -43,12 +42,12 @@ class ReorderPlan {
 public:
     // Lines longer than `maxLength` are never given to Apply (ReorderPatternLine passes the
     // line's length, so a single line does not pay for a plan wider than itself).
-    ReorderPlan(std::string_view order, std::string_view newOrder,
+    ReorderPlan(SegmentOrder order, SegmentOrder newOrder,
                 std::size_t maxLength = std::string_view::npos);
-    std::string Apply(std::string_view line) const;
+    std::string Apply(PatternLine line) const;
     // Apply into `out`, which has room for Width() characters; returns the result's length.
     // For a caller that rewrites a stream of lines without a heap allocation per line.
-    std::size_t ApplyInto(std::string_view line, char* out) const;
+    std::size_t ApplyInto(PatternLine line, char* out) const;
     // The longest result: the lesser length of the two orders (or `maxLength`).
     std::size_t Width() const { return m_from.size(); }
 
@@ -74,7 +73,6 @@ public:
         if (bit >= 0) m_bits = static_cast<std::uint8_t>(m_bits | (1u << bit));
     }
     constexpr bool empty() const { return m_bits == 0; }
-    constexpr std::uint8_t bits() const { return m_bits; }
     friend constexpr bool operator==(LitSet, LitSet) = default;
 
 private:
@@ -87,11 +85,11 @@ private:
 
 // The segments that `line` lights under `order`: a "1" under 'a'..'g', or under 'h' or 'p'
 // (both count as 'p'). Only positions that both strings have are looked at.
-LitSet ShowPatternOnSegments(std::string_view order, std::string_view line);
+LitSet ShowPatternOnSegments(SegmentOrder order, PatternLine line);
 
 // Flips the flag of `letter` ('a'..'g' or 'p') at its first position in `order`. Anything but
 // a "0" or "1" there, or no byte at all (letter absent, line too short), leaves the line as it
 // is. The decimal point is looked up as 'p' only.
-std::string ToggleSegmentBit(std::string_view order, std::string_view line, SegmentLetter letter);
+std::string ToggleSegmentBit(SegmentOrder order, PatternLine line, SegmentLetter letter);
 
 }  // namespace segments

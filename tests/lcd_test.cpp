@@ -4,22 +4,81 @@
 
 #include <cctype>
 #include <cstdio>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "lcd/cp1251.h"
-#include "tests/win1251.h"
+#include "codepage_tables.h"
+#include "tests/named_cases.h"
 
 namespace {
 
+using named_cases::operator<<;
 using namespace std::string_view_literals;
-using testing_win1251::Win;
 
 std::string Hex(unsigned v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", v);
     return buf;
+}
+
+// The Windows-1251 bytes of a test literal, by the codec's table, so that a literal can hold
+// any character of the code page.
+std::string Cp1251(std::u32string_view text) {
+    std::string out;
+    for (const char32_t c : text) {
+        unsigned b = 0;
+        while (b < 256 && codec_tables::kCp1251ToUnicode[b] != c) ++b;
+        if (b == 256) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(c)
+                          << " is not in Windows-1251";
+            continue;
+        }
+        out += static_cast<char>(b);
+    }
+    return out;
+}
+
+std::optional<unsigned char> Cp866Byte(char32_t c) {
+    for (unsigned b = 0; b < 256; ++b) {
+        if (codec_tables::kCp866ToUnicode[b] == c) return static_cast<unsigned char>(b);
+    }
+    return std::nullopt;
+}
+
+// Characters of Windows-1251 that code page 866 lacks, and the 866 character they are shown
+// as. Every other such character has no glyph.
+struct LookAlike {
+    char32_t from;
+    char32_t to;
+};
+
+constexpr LookAlike kLookAlikes[] = {
+    {U'‚', U','}, {U'„', U'"'},  {U'“', U'"'},  {U'”', U'"'}, {U'«', U'"'},
+    {U'»', U'"'}, {U'‘', U'\''}, {U'’', U'\''}, {U'‹', U'<'}, {U'›', U'>'},
+    {U'–', U'-'}, {U'—', U'-'},  {U'•', U'∙'},  {U'Ј', U'J'}, {U'І', U'I'},
+    {U'і', U'i'}, {U'ј', U'j'},  {U'Ѕ', U'S'},  {U'ѕ', U's'},
+};
+
+// The code page 866 byte expected for a Windows-1251 byte, or nothing when the display has no
+// glyph for it.
+std::optional<unsigned char> ExpectedDos(unsigned win) {
+    const char32_t c = codec_tables::kCp1251ToUnicode[win];
+    if (c == codec_tables::kUndefined) return std::nullopt;
+    if (const auto b = Cp866Byte(c)) return b;
+    for (const auto& l : kLookAlikes) {
+        if (l.from == c) return Cp866Byte(l.to);
+    }
+    return std::nullopt;
+}
+
+TEST(LookAlikeData, StandsOnlyForCharactersThatCodePage866Lacks) {
+    for (const auto& l : kLookAlikes) {
+        SCOPED_TRACE(testing::Message() << "U+" << std::hex << static_cast<unsigned>(l.from));
+        EXPECT_FALSE(Cp866Byte(l.from).has_value());
+        EXPECT_TRUE(Cp866Byte(l.to).has_value());
+        EXPECT_EQ(Cp1251(std::u32string(1, l.from)).size(), 1u);
+    }
 }
 
 // The 66 Russian letters as the controller's documentation lists them: the letter, its
@@ -70,20 +129,9 @@ constexpr Letter kLetters[] = {
     {"Ya", u'Я', 0xDF, 0x9F, 0xB1},     {"ya", u'я', 0xFF, 0xEF, 0xC7},
 };
 
-void PrintTo(const Letter& l, std::ostream* os) {
-    *os << l.name;
-}
-
 const Letter* LetterWithDos(unsigned dos) {
     for (const auto& l : kLetters) {
         if (l.dos == dos) return &l;
-    }
-    return nullptr;
-}
-
-const Letter* LetterWithWin(unsigned win) {
-    for (const auto& l : kLetters) {
-        if (l.win == win) return &l;
     }
     return nullptr;
 }
@@ -114,9 +162,11 @@ unsigned char ExpectedTableEntry(unsigned i) {
     }
 }
 
+// What the display shows for a Windows-1251 byte: the table entry of its code page 866
+// character, and a blank where there is none.
 unsigned char ExpectedLcdCode(unsigned win) {
-    if (const Letter* l = LetterWithWin(win)) return l->code;
-    return ExpectedTableEntry(win);
+    const auto dos = ExpectedDos(win);
+    return dos ? ExpectedTableEntry(*dos) : 0x20;
 }
 
 TEST(LetterTableData, IsConsistentWithTheLookAlikeRule) {
@@ -151,36 +201,34 @@ TEST(LcdCharTable, MatchesRangesAndLetterTable) {
     EXPECT_EQ(lcd::LcdCharTable[0x8F], 0xA8);
 }
 
-TEST(WinToDosCyrillic, MovesTheLettersAndKeepsEveryOtherByte) {
+TEST(WinToDosCyrillic, AgreesWithTheCodePagesAndTheLookAlikesForEveryByte) {
     for (unsigned b = 0; b < 256; ++b) {
-        const Letter* l = LetterWithWin(b);
-        const unsigned expected = l ? l->dos : b;
-        EXPECT_EQ(lcd::WinToDosCyrillic(static_cast<unsigned char>(b)), expected)
+        const auto expected = ExpectedDos(b);
+        EXPECT_EQ(lcd::WinToDosCyrillic(static_cast<unsigned char>(b)),
+                  expected.value_or(lcd::kNoCp866Char))
             << "byte " << Hex(b);
     }
 }
 
-TEST(WinToDosCyrillic, NeverLandsOnTheUnusedTableRows) {
-    for (unsigned b = 0; b < 256; ++b) {
-        const unsigned d = lcd::WinToDosCyrillic(static_cast<unsigned char>(b));
-        EXPECT_FALSE(d == 0xB8 || (d >= 0xC0 && d <= 0xDF) || d >= 0xF2)
-            << Hex(b) << " -> " << Hex(d);
-    }
-    EXPECT_EQ(lcd::WinToDosCyrillic(0xB8), 0xF1);
-    EXPECT_EQ(lcd::WinToDosCyrillic(0xC8), 0x88);
+TEST(WinToDosCyrillic, GivesACharacterWithoutGlyphAnIndexOfABlank) {
+    EXPECT_EQ(ExpectedTableEntry(lcd::kNoCp866Char), 0x20);
+    // A control code, not the space: a real blank and a missing character stay apart at this
+    // stage.
+    EXPECT_LT(codec_tables::kCp866ToUnicode[lcd::kNoCp866Char], U' ');
 }
 
 class RussianLetter : public testing::TestWithParam<Letter> {};
 
 TEST_P(RussianLetter, MapsThroughCodePage866ToItsDisplayCode) {
     const Letter& l = GetParam();
-    EXPECT_EQ(lcd::Cp1251ToUnicode(l.win), char32_t{l.letter});
+    EXPECT_EQ(codec_tables::kCp1251ToUnicode[l.win], char32_t{l.letter});
+    EXPECT_EQ(codec_tables::kCp866ToUnicode[l.dos], char32_t{l.letter});
     EXPECT_EQ(lcd::WinToDosCyrillic(l.win), l.dos);
     EXPECT_EQ(lcd::WinToLcdChar(l.win), l.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(All66, RussianLetter, testing::ValuesIn(kLetters),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ByteCase {
     const char* name;
@@ -217,17 +265,46 @@ constexpr ByteCase kByteCases[] = {
     {"SmallPe", 0xEF, 0xBE},
     {"SmallEr", 0xF0, 0x70},
     {"SmallYa", 0xFF, 0xC7},
-    {"CapitalDje", 0x80, 0x41},
-    {"NoBreakSpace", 0xA0, 0x61},
-    {"LeftGuillemet", 0xAB, 0xBB},
-    {"DegreeSign", 0xB0, 0x20},
-    {"NumeroSign", 0xB9, 0x20},
+    // Windows-1251 0x80..0xBF beyond Ё and ё: through code page 866 where it has the
+    // character, a look-alike where it has one, a blank for the rest.
+    {"NoBreakSpace", 0xA0, 0x20},
+    {"DegreeSign", 0xB0, 0xEF},
+    {"NumeroSign", 0xB9, 0xCC},
+    {"MiddleDot", 0xB7, 0xE8},
+    {"CapitalShortU", 0xA1, 0xA9},
+    {"SmallShortU", 0xA2, 0x79},
+    {"CapitalUkrainianYe", 0xAA, 0x20},
     {"SmallYi", 0xBF, 0x20},
+    {"CurrencySign", 0xA4, 0x20},
+    {"LeftGuillemet", 0xAB, 0x22},
+    {"RightGuillemet", 0xBB, 0x22},
+    {"LowDoubleQuote", 0x84, 0x22},
+    {"LeftDoubleQuote", 0x93, 0x22},
+    {"RightDoubleQuote", 0x94, 0x22},
+    {"LowSingleQuote", 0x82, 0x2C},
+    {"LeftSingleQuote", 0x91, 0x27},
+    {"RightSingleQuote", 0x92, 0x27},
+    {"LeftAngleQuote", 0x8B, 0x3C},
+    {"RightAngleQuote", 0x9B, 0x3E},
+    {"EnDash", 0x96, 0x2D},
+    {"EmDash", 0x97, 0x2D},
+    {"Bullet", 0x95, 0xDF},
+    {"CapitalJe", 0xA3, 'J'},
+    {"CapitalDotlessI", 0xB2, 'I'},
+    {"SmallDotlessI", 0xB3, 'i'},
+    {"SmallJe", 0xBC, 'j'},
+    {"CapitalDze", 0xBD, 'S'},
+    {"SmallDze", 0xBE, 's'},
+    {"CapitalDje", 0x80, 0x20},
+    {"Ellipsis", 0x85, 0x20},
+    {"Euro", 0x88, 0x20},
+    {"UnusedByte", 0x98, 0x20},
+    {"TradeMark", 0x99, 0x20},
+    {"CapitalYi", 0xAF, 0x20},
+    {"SoftHyphen", 0xAD, 0x20},
+    {"PlusMinus", 0xB1, 0x20},
+    {"Pilcrow", 0xB6, 0x20},
 };
-
-void PrintTo(const ByteCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class WinToLcdCharCase : public testing::TestWithParam<ByteCase> {};
 
@@ -236,7 +313,7 @@ TEST_P(WinToLcdCharCase, GivesTheDisplayCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, WinToLcdCharCase, testing::ValuesIn(kByteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(WinToLcdChar, AgreesWithTheStatedMappingForEveryByte) {
     for (unsigned b = 0; b < 256; ++b) {
@@ -245,41 +322,77 @@ TEST(WinToLcdChar, AgreesWithTheStatedMappingForEveryByte) {
     }
 }
 
+struct BlankCase {
+    const char* name;
+    unsigned char in;
+    bool blank;
+};
+
+// The display shows these as a blank; the warning about them is meant for all but the spaces.
+constexpr BlankCase kBlankCases[] = {
+    {"Space", 0x20, false},
+    {"NoBreakSpace", 0xA0, false},
+    {"Letter", 'A', false},
+    {"CyrillicLetter", 0xC9, false},
+    {"DegreeSign", 0xB0, false},
+    {"Guillemet", 0xAB, false},
+    {"Tab", 0x09, false},
+    {"Nul", 0x00, false},
+    {"Backslash", 0x5C, true},
+    {"Tilde", 0x7E, true},
+    {"Delete", 0x7F, true},
+    {"Control", 0x10, true},
+    {"Euro", 0x88, true},
+    {"UnusedByte", 0x98, true},
+    {"CapitalUkrainianYe", 0xAA, true},
+    {"CurrencySign", 0xA4, true},
+};
+
+class ShowsAsBlankCase : public testing::TestWithParam<BlankCase> {};
+
+TEST_P(ShowsAsBlankCase, TellsACharacterWithoutGlyph) {
+    EXPECT_EQ(lcd::ShowsAsBlank(GetParam().in), GetParam().blank);
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, ShowsAsBlankCase, testing::ValuesIn(kBlankCases),
+                         named_cases::CaseName{});
+
 struct LineCase {
     const char* name;
-    std::string_view text;  // UTF-8, turned into Windows-1251
-    std::string_view line;  // UTF-8, turned into Windows-1251
+    std::u32string_view text;  // turned into Windows-1251
+    std::u32string_view line;
 };
 
 constexpr LineCase kLineCases[] = {
-    {"Empty", "", "dt ; "},
-    {"OneLatin", "A", "dt 0x41; A"},
-    {"Privet", "Привет", "dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF; Привет"},
-    {"Zhki", "ЖКИ", "dt 0xA3, 0x4B, 0xA5; ЖКИ"},
-    {"Yolka", "Ёлка", "dt 0xA2, 0xBB, 0xBA, 0x61; Ёлка"},
-    {"Temp", "Temp: 25", "dt 0x54, 0x65, 0x6D, 0x70, 0x3A, 0x20, 0x32, 0x35; Temp: 25"},
-    {"BlankedSignsKeptInComment", "a\\b{c}~",
-     "dt 0x61, 0x20, 0x62, 0x20, 0x63, 0x20, 0x20; a\\b{c}~"},
-    {"Semicolon", ";", "dt 0x3B; ;"},
-    {"SixteenCharacters", "0123456789ABCDEF",
-     "dt 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x41, 0x42, 0x43, 0x44, "
-     "0x45, 0x46; 0123456789ABCDEF"},
-    {"LeadingZeroAndNul", "\t\0x"sv, "dt 0x09, 0x00, 0x78; \t\0x"sv},
-    {"CommentNotTrimmed", "  a  ", "dt 0x20, 0x20, 0x61, 0x20, 0x20;   a  "},
+    {"Empty", U"", U"dt ; "},
+    {"OneLatin", U"A", U"dt 0x41; A"},
+    {"Privet", U"Привет", U"dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF; Привет"},
+    {"Zhki", U"ЖКИ", U"dt 0xA3, 0x4B, 0xA5; ЖКИ"},
+    {"Yolka", U"Ёлка", U"dt 0xA2, 0xBB, 0xBA, 0x61; Ёлка"},
+    {"Temp", U"Temp: 25", U"dt 0x54, 0x65, 0x6D, 0x70, 0x3A, 0x20, 0x32, 0x35; Temp: 25"},
+    {"BlankedSignsKeptInComment", U"a\\b{c}~",
+     U"dt 0x61, 0x20, 0x62, 0x20, 0x63, 0x20, 0x20; a\\b{c}~"},
+    {"Semicolon", U";", U"dt 0x3B; ;"},
+    {"SixteenCharacters", U"0123456789ABCDEF",
+     U"dt 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x41, 0x42, 0x43, 0x44, "
+     U"0x45, 0x46; 0123456789ABCDEF"},
+    {"LeadingZeroAndNul", U"\t\0x"sv, U"dt 0x09, 0x00, 0x78; \t\0x"sv},
+    {"CommentNotTrimmed", U"  a  ", U"dt 0x20, 0x20, 0x61, 0x20, 0x20;   a  "},
+    {"DegreeSign", U"Щука 5°", U"dt 0xE2, 0x79, 0xBA, 0x61, 0x20, 0x35, 0xEF; Щука 5°"},
+    {"GuillemetsAndEmDash", U"«Да» — 1",
+     U"dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x31; «Да» — 1"},
+    {"YoAndNumero", U"ёЁ№", U"dt 0xB5, 0xA2, 0xCC; ёЁ№"},
 };
-
-void PrintTo(const LineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class BuildLcdTableLineCase : public testing::TestWithParam<LineCase> {};
 
 TEST_P(BuildLcdTableLineCase, BuildsTheLine) {
-    EXPECT_EQ(lcd::BuildLcdTableLine(Win(GetParam().text)), Win(GetParam().line));
+    const LineCase& c = GetParam();
+    EXPECT_EQ(lcd::BuildLcdTableLine(Cp1251(c.text)), Cp1251(c.line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, BuildLcdTableLineCase, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(BuildLcdTableLine, IsSevenPerCharacterPlusThreeLong) {
     EXPECT_EQ(lcd::BuildLcdTableLine("").size(), 5u);

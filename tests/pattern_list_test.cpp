@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -12,12 +11,15 @@
 #include <vector>
 
 #include "segments/memory_list.h"
+#include "tests/named_cases.h"
+#include "tests/support/memory_pattern_list.h"
 #include "tests/win1251.h"
 
 namespace {
 
-using segments::MemoryPatternList;
+using named_cases::operator<<;
 using segments::MemoryTextField;
+using segments_testing::MemoryPatternList;
 using testing_win1251::Win;
 
 std::string Lit(segments::LitSet set) {
@@ -28,6 +30,29 @@ std::string Lit(segments::LitSet set) {
     return letters;
 }
 
+// What the view reads: Count() lines, each by Line(i).
+std::vector<std::string> Lines(const MemoryPatternList& list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Line(i));
+    return lines;
+}
+
+// The counted lines of a CR LF text, worked out afresh: split at every break, and the empty
+// piece after a final break (or the one piece of an empty text) is no line.
+std::vector<std::string> CountedLines(std::string_view text) {
+    std::vector<std::string> pieces(1);
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text.substr(k, 2) == "\r\n") {
+            pieces.emplace_back();
+            ++k;
+        } else {
+            pieces.back() += text[k];
+        }
+    }
+    if (pieces.back().empty()) pieces.pop_back();
+    return pieces;
+}
+
 // The line view over a CR LF text
 
 struct ViewCase {
@@ -36,10 +61,6 @@ struct ViewCase {
     int count;
     std::vector<std::string_view> lines;
 };
-
-void PrintTo(const ViewCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const ViewCase kViewCases[] = {
     {"Empty", "", 0, {}},
@@ -72,9 +93,9 @@ TEST_P(LineViewCase, CountsAndReadsLines) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, LineViewCase, testing::ValuesIn(kViewCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
-enum class Op { Delete, Append, Replace, Clear };
+enum class Op { Delete, Replace, SetLines };
 
 struct EditCase {
     const char* name;
@@ -82,86 +103,105 @@ struct EditCase {
     std::size_t caret;
     Op op;
     int index;
-    std::string_view arg;
+    std::vector<std::string> lines;  // the one line that Replace writes, or what SetLines sets
     std::string_view textAfter;
-    std::optional<std::size_t> caretAfter;  // nothing: the operation leaves the caret open
+    std::size_t caretAfter;
     bool notifies;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 const EditCase kEditCases[] = {
-    {"DeleteFirst", "a\r\nb\r\nc", 7, Op::Delete, 0, "", "b\r\nc", 0, true},
-    {"DeleteMiddle", "a\r\nb\r\nc", 0, Op::Delete, 1, "", "a\r\nc", 3, true},
-    {"DeleteLastLosesCharactersOnly", "a\r\nb\r\nc", 0, Op::Delete, 2, "", "a\r\nb\r\n", 6, true},
-    {"DeleteLastBeforeFinalBreak", "a\r\nb\r\n", 0, Op::Delete, 1, "", "a\r\n", 3, true},
-    {"DeleteOnlyLine", "xyz", 2, Op::Delete, 0, "", "", 0, true},
-    {"DeleteEmptyLineInside", "a\r\n\r\nb", 6, Op::Delete, 1, "", "a\r\nb", 3, true},
-    {"DeleteFinalEmptyLine", "a\r\n", 1, Op::Delete, 1, "", "a\r\n", 1, false},
-    {"DeleteBeyond", "a\r\nb", 1, Op::Delete, 5, "", "a\r\nb", 1, false},
-    {"DeleteNegative", "a\r\nb", 1, Op::Delete, -1, "", "a\r\nb", 1, false},
-    {"AppendToEmpty", "", 0, Op::Append, 0, "y", "y\r\n", std::nullopt, true},
-    {"AppendAfterFinalBreak", "x\r\n", 0, Op::Append, 0, "y", "x\r\ny\r\n", std::nullopt, true},
-    {"AppendAfterLastLine", "x", 0, Op::Append, 0, "y", "x\r\ny", std::nullopt, true},
-    {"AppendEmptyToEmpty", "", 0, Op::Append, 0, "", "\r\n", std::nullopt, true},
-    {"AppendAfterEmptyLine", "x\r\n\r\n", 0, Op::Append, 0, "y", "x\r\n\r\ny\r\n", std::nullopt,
+    {"DeleteFirst", "a\r\nb\r\nc", 7, Op::Delete, 0, {}, "b\r\nc", 0, true},
+    {"DeleteMiddle", "a\r\nb\r\nc", 0, Op::Delete, 1, {}, "a\r\nc", 3, true},
+    {"DeleteLastLosesCharactersOnly", "a\r\nb\r\nc", 0, Op::Delete, 2, {}, "a\r\nb\r\n", 6, true},
+    {"DeleteLastBeforeFinalBreak", "a\r\nb\r\n", 0, Op::Delete, 1, {}, "a\r\n", 3, true},
+    {"DeleteOnlyLine", "xyz", 2, Op::Delete, 0, {}, "", 0, true},
+    {"DeleteEmptyLineInside", "a\r\n\r\nb", 6, Op::Delete, 1, {}, "a\r\nb", 3, true},
+    {"DeleteFinalEmptyLine", "a\r\n", 1, Op::Delete, 1, {}, "a\r\n", 1, false},
+    {"DeleteBeyond", "a\r\nb", 1, Op::Delete, 5, {}, "a\r\nb", 1, false},
+    {"DeleteNegative", "a\r\nb", 1, Op::Delete, -1, {}, "a\r\nb", 1, false},
+    {"ReplaceFirst", "a\r\nb", 4, Op::Replace, 0, {"xyz"}, "xyz\r\nb", 3, true},
+    {"ReplaceLast", "a\r\nb", 0, Op::Replace, 1, {"xyz"}, "a\r\nxyz", 6, true},
+    {"ReplaceKeepsBreak", "a\r\nbc\r\n", 0, Op::Replace, 1, {""}, "a\r\n\r\n", 3, true},
+    {"ReplaceFinalEmptyLine", "a\r\n", 0, Op::Replace, 1, {"z"}, "a\r\nz", 4, true},
+    {"ReplaceOnEmptyField", "", 0, Op::Replace, 0, {"z"}, "z", 1, true},
+    {"ReplaceWithSameText", "ab\r\nc", 0, Op::Replace, 0, {"ab"}, "ab\r\nc", 2, true},
+    {"ReplaceBeyondFinalEmptyLine", "a\r\n", 1, Op::Replace, 2, {"z"}, "a\r\n", 1, false},
+    {"ReplaceBeyondLastLine", "a", 1, Op::Replace, 1, {"z"}, "a", 1, false},
+    {"ReplaceNegative", "a", 0, Op::Replace, -1, {"z"}, "a", 0, false},
+    {"SetLinesIntoEmpty", "", 0, Op::SetLines, 0, {"y"}, "y\r\n", 0, true},
+    {"SetLinesReplaceText",
+     "x\r\nz",
+     3,
+     Op::SetLines,
+     0,
+     {"a", "", "b"},
+     "a\r\n\r\nb\r\n",
+     0,
      true},
-    {"ReplaceFirst", "a\r\nb", 4, Op::Replace, 0, "xyz", "xyz\r\nb", 3, true},
-    {"ReplaceLast", "a\r\nb", 0, Op::Replace, 1, "xyz", "a\r\nxyz", 6, true},
-    {"ReplaceKeepsBreak", "a\r\nbc\r\n", 0, Op::Replace, 1, "", "a\r\n\r\n", 3, true},
-    {"ReplaceFinalEmptyLine", "a\r\n", 0, Op::Replace, 1, "z", "a\r\nz", 4, true},
-    {"ReplaceOnEmptyField", "", 0, Op::Replace, 0, "z", "z", 1, true},
-    {"ReplaceWithSameText", "ab\r\nc", 0, Op::Replace, 0, "ab", "ab\r\nc", 2, true},
-    {"ReplaceBeyondFinalEmptyLine", "a\r\n", 1, Op::Replace, 2, "z", "a\r\n", 1, false},
-    {"ReplaceBeyondLastLine", "a", 1, Op::Replace, 1, "z", "a", 1, false},
-    {"ReplaceNegative", "a", 0, Op::Replace, -1, "z", "a", 0, false},
-    {"Clear", "a\r\nb", 2, Op::Clear, 0, "", "", 0, true},
-    {"ClearEmpty", "", 0, Op::Clear, 0, "", "", 0, false},
+    {"SetLinesAfterUnfinishedLine", "x", 1, Op::SetLines, 0, {"y"}, "y\r\n", 0, true},
+    {"SetOneEmptyLine", "x\r\n", 3, Op::SetLines, 0, {""}, "\r\n", 0, true},
+    {"SetNoLines", "a\r\nb", 2, Op::SetLines, 0, {}, "", 0, true},
+    {"SetNoLinesOnEmpty", "", 0, Op::SetLines, 0, {}, "", 0, true},
 };
 
 class LineEditCase : public testing::TestWithParam<EditCase> {};
 
-TEST_P(LineEditCase, ChangesTextAndCaret) {
+struct Seen {
+    std::string text;
+    std::size_t caret;
+    std::vector<std::string> lines;
+    int caretLine;
+};
+
+TEST_P(LineEditCase, ChangesTextCaretAndLines) {
     const auto& c = GetParam();
     MemoryPatternList list{std::string(c.text)};
     list.SetCaret(c.caret);
-    // The change notification must already see the finished edit, caret included: the window's
-    // handler reads the list from inside it.
-    std::vector<std::pair<std::string, std::size_t>> seen;
-    list.onChange = [&] { seen.emplace_back(list.Text(), list.Caret()); };
+    // Every line read once before the edit, as a handler does, so that whatever the view keeps
+    // from that reading is there when the edit comes.
+    ASSERT_EQ(Lines(list), CountedLines(c.text));
+    // The change notification must already see the finished edit, caret and lines included:
+    // the window's handler reads the list from inside it.
+    std::vector<Seen> seen;
+    list.onChange = [&] {
+        seen.push_back({list.Text(), list.Caret(), Lines(list), list.CaretLine()});
+    };
 
     switch (c.op) {
         case Op::Delete:
             list.DeleteLine(c.index);
             break;
-        case Op::Append:
-            list.Append(c.arg);
-            break;
         case Op::Replace:
-            list.ReplaceLine(c.index, c.arg);
+            list.ReplaceLine(c.index, c.lines.at(0));
             break;
-        case Op::Clear:
-            list.Clear();
+        case Op::SetLines:
+            list.SetLines(c.lines);
             break;
     }
 
     EXPECT_EQ(list.Text(), c.textAfter);
-    if (c.caretAfter) {
-        EXPECT_EQ(list.Caret(), *c.caretAfter);
-    }
+    EXPECT_EQ(list.Caret(), c.caretAfter);
+    const std::vector<std::string> linesAfter = CountedLines(c.textAfter);
+    EXPECT_EQ(list.Count(), static_cast<int>(linesAfter.size()));
+    EXPECT_EQ(Lines(list), linesAfter);
+    EXPECT_EQ(list.Line(list.Count()), "");
+    // The caret line as a view that never saw the text before finds it.
+    MemoryPatternList fresh{list.Text()};
+    fresh.SetCaret(list.Caret());
+    EXPECT_EQ(list.CaretLine(), fresh.CaretLine());
     if (c.notifies) {
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].first, c.textAfter);
-        EXPECT_EQ(seen[0].second, list.Caret());
+        EXPECT_EQ(seen[0].text, c.textAfter);
+        EXPECT_EQ(seen[0].caret, list.Caret());
+        EXPECT_EQ(seen[0].lines, linesAfter);
+        EXPECT_EQ(seen[0].caretLine, fresh.CaretLine());
     } else {
         EXPECT_TRUE(seen.empty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, LineEditCase, testing::ValuesIn(kEditCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct CaretCase {
     const char* name;
@@ -169,10 +209,6 @@ struct CaretCase {
     std::size_t caret;
     int line;
 };
-
-void PrintTo(const CaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr CaretCase kCaretCases[] = {
     {"EmptyField", "", 0, 0},
@@ -195,7 +231,7 @@ TEST_P(CaretLineCase, IsTheLineHoldingTheCaret) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Carets, CaretLineCase, testing::ValuesIn(kCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 // Order-line adoption
 
@@ -223,10 +259,6 @@ struct AdoptCase {
     std::string_view edit1;  // UTF-8
     std::string_view textAfter;
 };
-
-void PrintTo(const AdoptCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr AdoptCase kAdoptCases[] = {
     {"LabelledOrderAbovePatterns", "Например, abcdefgp\r\nНапример, 11100000\r\nНапример, 01100000",
@@ -331,10 +363,6 @@ struct ListCase {
     std::string_view targetAfter;
 };
 
-void PrintTo(const ListCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 constexpr ListCase kListCases[] = {
     {"InitialContents", "Например, 11100000\r\nНапример, 01100000", "Например, abcdefgp",
      "Например, pgfedcba", "", "Например, 00000111\r\nНапример, 00000110\r\n"},
@@ -371,7 +399,7 @@ TEST_P(ReorderPatternListCase, WritesOneResultLinePerCountedLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReorderPatternListCase, testing::ValuesIn(kListCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 // The caret line on the segment display
 
@@ -381,10 +409,6 @@ struct ShowCaretCase {
     std::size_t caret;      // byte offset into the Windows-1251 text
     std::string_view lit;
 };
-
-void PrintTo(const ShowCaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ShowCaretCase kShowCaretCases[] = {
     {"FirstLine", "Например, 11100000\r\nНапример, 01100000", 3, "abc"},
@@ -405,7 +429,7 @@ TEST_P(ShowCaretLineCase, LightsTheCaretLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Carets, ShowCaretLineCase, testing::ValuesIn(kShowCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ToggleCaretCase {
     const char* name;
@@ -417,10 +441,6 @@ struct ToggleCaretCase {
     std::size_t caretAfter;
     std::string_view litAfter;
 };
-
-void PrintTo(const ToggleCaretCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ToggleCaretCase kToggleCaretCases[] = {
     {"SwitchOn", "Например, 11100000\r\nНапример, 01100000", 5, "Например, abcdefgp", 'd',
@@ -452,6 +472,6 @@ TEST_P(ToggleCaretLineCase, FlipsTheFlagAndPutsTheCaretAtTheLineEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Toggles, ToggleCaretLineCase, testing::ValuesIn(kToggleCaretCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 }  // namespace

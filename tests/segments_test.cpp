@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "tests/named_cases.h"
 #include "tests/win1251.h"
 
 namespace {
 
+using named_cases::operator<<;
 using testing_win1251::Win;
 
 std::string Lit(segments::LitSet set) {
@@ -25,10 +26,6 @@ struct OrderLineCase {
     std::string_view line;  // UTF-8
     bool isOrder;
 };
-
-void PrintTo(const OrderLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr OrderLineCase kOrderLineCases[] = {
     {"Plain", "abcdefg", true},
@@ -53,7 +50,7 @@ TEST_P(IsOrderLineCase, NeedsEachOfAToG) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, IsOrderLineCase, testing::ValuesIn(kOrderLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 struct ReorderCase {
     const char* name;
@@ -62,10 +59,6 @@ struct ReorderCase {
     std::string_view newOrder;
     std::string_view result;
 };
-
-void PrintTo(const ReorderCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ReorderCase kReorderCases[] = {
     {"LabelledFirst", "Например, 11100000", "Например, abcdefgp", "Например, pgfedcba",
@@ -105,7 +98,7 @@ TEST_P(ReorderPatternLineCase, MovesEachFlagToTheNewPosition) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReorderPatternLineCase, testing::ValuesIn(kReorderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(ReorderPatternLine, TreatsHighBytesAsFreeText) {
     // Bytes above 0x7F are negative as plain char; none of them may be taken for a letter.
@@ -124,10 +117,6 @@ struct ShowCase {
     std::string_view line;   // UTF-8
     std::string_view lit;
 };
-
-void PrintTo(const ShowCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ShowCase kShowCases[] = {
     {"Seven", "Например, abcdefgp", "Например, 11100000", "abc"},
@@ -154,7 +143,7 @@ TEST_P(ShowPatternOnSegmentsCase, LightsTheFlaggedSegments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ShowPatternOnSegmentsCase, testing::ValuesIn(kShowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 TEST(LitSet, HoldsOnlyTheEightDisplayLetters) {
     segments::LitSet set;
@@ -173,10 +162,6 @@ struct ToggleCase {
     char letter;
     std::string_view result;
 };
-
-void PrintTo(const ToggleCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 constexpr ToggleCase kToggleCases[] = {
     {"LabelledOn", "Например, abcdefgp", "Например, 11100000", 'd', "Например, 11110000"},
@@ -202,6 +187,6 @@ TEST_P(ToggleSegmentBitCase, FlipsOneFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ToggleSegmentBitCase, testing::ValuesIn(kToggleCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 }  // namespace

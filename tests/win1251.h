@@ -1,7 +1,7 @@
 #pragma once
 
 // Test literals are written in UTF-8 for the reader and turned into the Windows-1251 bytes the
-// core works on. Deliberately tiny and independent of lcd/cp1251: ASCII and the Russian
+// core works on. Deliberately tiny and independent of codepage/cp1251: ASCII and the Russian
 // alphabet are all the tests need, and a converter under test must not write its own inputs.
 
 #include <gtest/gtest.h>

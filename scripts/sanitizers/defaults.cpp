@@ -9,7 +9,9 @@ const char* __asan_default_options() {
            "check_initialization_order=1";
 }
 
-const char* __ubsan_default_options() { return "halt_on_error=1:print_stacktrace=1"; }
+const char* __ubsan_default_options() {
+    return "halt_on_error=1:print_stacktrace=1";
+}
 
 // Leaks of the system libraries the window loads, which they keep for the life of the
 // process on purpose. Each entry names the library's own frames, never ours.

@@ -13,7 +13,7 @@
 #include "app/controls.h"
 #include "app/cp1251_text.h"
 #include "app/tform1.h"
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 #include "lcd/lcd.h"
 #include "segments/segments.h"
 #include "tests/app/form_driver.h"
@@ -23,7 +23,8 @@ namespace {
 using window_test::Lines;
 
 QChar Cp1251Char(int byte) {
-    return QChar(static_cast<char16_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
+    return QChar(
+        static_cast<char16_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(byte))));
 }
 
 QString Text(const QWidget* field) {

@@ -92,6 +92,14 @@ CASES = [
         ["lcd", "A", "", ";", "Ёлка"],
         stdout=u("dt 0x41; A\ndt ; \ndt 0x3B; ;\ndt 0xA2, 0xBB, 0xBA, 0x61; Ёлка\n"),
     ),
+    Case(
+        "lcd_degree_sign_and_look_alikes_as_the_window_gives_them",
+        ["lcd", "Щука 5°", "«Да» — 1"],
+        stdout=u(
+            "dt 0xE2, 0x79, 0xBA, 0x61, 0x20, 0x35, 0xEF; Щука 5°\n"
+            "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x31; «Да» — 1\n"
+        ),
+    ),
     Case("lcd_sixteen_characters", ["lcd", "--max", "16", SIXTEEN], stdout=u(SIXTEEN_LINE)),
     Case(
         "lcd_backslash_braces_tilde_blank_comment_unchanged_one_warning",
@@ -116,6 +124,24 @@ CASES = [
     Case("lcd_stdin_empty_gives_nothing", ["lcd"], stdin=b"", stdout=b""),
     Case(
         "lcd_stdin_byte_order_mark_skipped", ["lcd"], stdin=u("\ufeffПривет\r\n"), stdout=PRIVET
+    ),
+    # Only the mark that starts the input is skipped; further on it is a character like any
+    # other, and one that Windows-1251 lacks.
+    Case(
+        "lcd_stdin_byte_order_mark_on_line_2_is_a_character",
+        ["lcd"],
+        stdin=u("\ufeffA\n\ufeffB\n"),
+        stdout=u("dt 0x41; A\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
+    ),
+    Case(
+        "reorder_byte_order_mark_on_line_2_is_a_character",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=u("\ufeff11100000\r\n\ufeff01100000\r\n"),
+        stdout=u("00000111\n"),
+        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        status=1,
     ),
     Case(
         "lcd_encoding_cp1251_comment",
@@ -348,14 +374,6 @@ CASES = [
         ["lcd", "--input-encoding", "CP1251", "--format", "c"],
         stdin=b"\xcf\xf0\n",
         stdout=b"0xA8, 0x70, /* \xcf\xf0 */\n",
-    ),
-    Case(
-        "lcd_byte_order_mark_only_at_the_very_start",
-        ["lcd"],
-        stdin=u("\ufeffA\n\ufeffB\n"),
-        stdout=b"dt 0x41; A\n",
-        stderr=["line 2, column 1: ", "U+FEFF", "not in Windows-1251"],
-        status=1,
     ),
     Case(
         "lcd_byte_order_mark_alone",

@@ -208,7 +208,7 @@ case_digit_zero() {
 # Typed with a 17th letter, which LCDSrc refuses.
 text1="Привет, ЖКИ! Ёжик"
 line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6, 0xB8; Привет, ЖКИ! Ёжи"
-line2="dt 0xE2, 0xB5, 0xBB, 0xBA, 0xBD, 0xB8, 0x20, 0x20, 0x35, 0x20, 0x32, 0x30, 0x20; Щёлкни №5 20°"
+line2="dt 0xE2, 0xB5, 0xBB, 0xBA, 0xBD, 0xB8, 0x20, 0xCC, 0x35, 0x20, 0x32, 0x30, 0xEF; Щёлкни №5 20°"
 
 # Right after start Edit1 has the focus, so Shift+Tab goes round to LCDDat and builds the line
 # of the still empty LCDSrc.
@@ -263,6 +263,32 @@ case_lcd_reenter() {
     expect_file "$X11_WORK/clip" "$line2" "the table line of the new text"
 }
 
+# Characters beyond the Russian letters: the degree sign has its own code, the guillemets and
+# the dash are shown as their ASCII look-alikes, and a pasted euro sign and no-break space,
+# which the display has no glyph for, as blanks.
+case_lcd_signs() {
+    local sentinel
+    sentinel=$(x11_sentinel)
+    click_control LCDSrc
+    x11_key ctrl+a
+    x11_type "«Да» — 25°"
+    x11_key Tab
+    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" || { echo "Tab into LCDDat left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x32, 0x35, 0xEF; «Да» — 25°" \
+        "the table line of the typed signs" || return 1
+
+    local pasted
+    pasted=$(printf '5 \342\202\254\302\240\302\2611')  # "5 €", a no-break space, "±1"
+    printf '%s' "$pasted" >"$X11_WORK/paste"
+    click_control LCDSrc
+    x11_clip_set "$X11_WORK/paste"
+    x11_key ctrl+a ctrl+v
+    x11_key Tab
+    x11_wait_clip_change "$pasted" "$X11_WORK/clip" || { echo "Tab after the paste left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "dt 0x35, 0x20, 0x20, 0x20, 0x20, 0x31; $pasted" \
+        "the table line of the pasted signs"
+}
+
 case_close() {
     xdotool windowactivate --sync "$X11_WIN" 2>/dev/null || true
     x11_close || { echo "the program still runs after Alt+F4" >&2; return 1; }
@@ -308,6 +334,7 @@ run_case "Cyrillic text in LCDSrc (17th letter refused) and Tab put the table li
 run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
 run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
 [[ -n "$screenshot" ]] && write_screenshot
+run_case "typed guillemets, em dash and degree sign, and a pasted euro sign, give their codes" case_lcd_signs
 run_case "Alt+F4 closes the window and the program ends with exit code 0" case_close
 
 x11_log "all $case_no cases passed"

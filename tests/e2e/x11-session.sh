@@ -75,6 +75,8 @@ x11_write_keymap() {
             code=$((code + 1))
         done
         echo "    key <I$code> { [ numerosign, degree ] };"
+        echo "    key <I$((code + 1))> { [ guillemotleft, guillemotright ] };"
+        echo "    key <I$((code + 2))> { [ emdash, endash ] };"
         echo '  };'
         echo '  xkb_geometry { include "pc(pc105)" };'
         echo '};'

@@ -6,11 +6,11 @@
 
 #include <optional>
 
-namespace lcd {
+namespace codepage {
 
 char32_t Cp1251ToUnicode(unsigned char b);
 
 // The byte for a character, or nothing when Windows-1251 cannot hold it.
 std::optional<unsigned char> UnicodeToCp1251(char32_t c);
 
-}  // namespace lcd
+}  // namespace codepage

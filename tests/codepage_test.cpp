@@ -1,15 +1,16 @@
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
+#include "tests/named_cases.h"
 
 namespace {
 
+using named_cases::operator<<;
 std::string U(char32_t c) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
@@ -68,8 +69,8 @@ private:
 
 TEST(Cp1251, EveryByteRoundTrips) {
     for (unsigned b = 0; b < 256; ++b) {
-        const char32_t c = lcd::Cp1251ToUnicode(static_cast<unsigned char>(b));
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), std::optional<unsigned char>(b))
+        const char32_t c = codepage::Cp1251ToUnicode(static_cast<unsigned char>(b));
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), std::optional<unsigned char>(b))
             << "byte " << b << " -> " << U(c);
     }
 }
@@ -80,7 +81,7 @@ TEST(Cp1251, DecodesAsTheSystemConverterDoes) {
     for (unsigned b = 0; b < 256; ++b) {
         if (b == 0x98) continue;
         EXPECT_EQ(system.Decode(static_cast<unsigned char>(b)),
-                  std::optional<char32_t>(lcd::Cp1251ToUnicode(static_cast<unsigned char>(b))))
+                  std::optional<char32_t>(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b))))
             << "byte " << b;
     }
 }
@@ -92,10 +93,10 @@ TEST(Cp1251, EncodesTheSameCharactersAsTheSystemConverter) {
     // code point would land on a valid character.
     for (char32_t c = 0; c < 0x2200; ++c) {
         if (c == 0x98) continue;
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), system.Encode(c)) << U(c);
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), system.Encode(c)) << U(c);
     }
     for (char32_t c = 0x10000; c < 0x12200; ++c) {
-        EXPECT_EQ(lcd::UnicodeToCp1251(c), std::nullopt) << U(c);
+        EXPECT_EQ(codepage::UnicodeToCp1251(c), std::nullopt) << U(c);
     }
 }
 
@@ -104,10 +105,6 @@ struct EncodeCase {
     char32_t c;
     std::optional<unsigned char> byte;
 };
-
-void PrintTo(const EncodeCase& e, std::ostream* os) {
-    *os << e.name;
-}
 
 const EncodeCase kEncodeCases[] = {
     {"Nul", 0x0000, 0x00},
@@ -137,10 +134,10 @@ const EncodeCase kEncodeCases[] = {
 class UnicodeToCp1251Case : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(UnicodeToCp1251Case, GivesTheByteOrRefuses) {
-    EXPECT_EQ(lcd::UnicodeToCp1251(GetParam().c), GetParam().byte);
+    EXPECT_EQ(codepage::UnicodeToCp1251(GetParam().c), GetParam().byte);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, UnicodeToCp1251Case, testing::ValuesIn(kEncodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         named_cases::CaseName{});
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "segments/memory_list.h"
+#include "tests/support/memory_pattern_list.h"
 
 #include <algorithm>
 
-namespace segments {
+namespace segments_testing {
 
 namespace {
 
@@ -61,32 +61,17 @@ void MemoryPatternList::DeleteLine(int i) {
     Changed();
 }
 
-void MemoryPatternList::Append(std::string_view line) {
-    if (m_text.empty() || m_text.ends_with(kBreak)) {
-        m_text += line;
-        m_text += kBreak;
-    } else {
-        m_text += kBreak;
-        m_text += line;
-    }
-    Changed();
-}
-
-void MemoryPatternList::AppendAll(const std::vector<std::string>& lines) {
-    // After an unfinished last line, appends go on without a final break; that rare case takes
-    // the line-by-line path, which defines the result.
-    if (!m_text.empty() && !m_text.ends_with(kBreak)) {
-        PatternList::AppendAll(lines);
-        return;
-    }
-    if (lines.empty()) return;
-    std::size_t size = m_text.size();
+void MemoryPatternList::SetLines(const std::vector<std::string>& lines) {
+    std::string text;
+    std::size_t size = 0;
     for (const auto& line : lines) size += line.size() + kBreak.size();
-    m_text.reserve(size);
+    text.reserve(size);
     for (const auto& line : lines) {
-        m_text += line;
-        m_text += kBreak;
+        text += line;
+        text += kBreak;
     }
+    m_caret = 0;
+    m_text = std::move(text);
     Changed();
 }
 
@@ -95,13 +80,6 @@ void MemoryPatternList::ReplaceLine(int i, std::string_view line) {
     if (start == std::string::npos) return;
     m_text.replace(start, LineEnd(start) - start, line);
     m_caret = start + line.size();
-    Changed();
-}
-
-void MemoryPatternList::Clear() {
-    m_caret = 0;
-    if (m_text.empty()) return;
-    m_text.clear();
     Changed();
 }
 
@@ -123,4 +101,4 @@ void MemoryPatternList::SetCaret(std::size_t offset) {
     m_caret = std::min(offset, m_text.size());
 }
 
-}  // namespace segments
+}  // namespace segments_testing

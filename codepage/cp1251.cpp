@@ -1,11 +1,12 @@
-#include "lcd/cp1251.h"
+#include "codepage/cp1251.h"
 
 #include <array>
 
-namespace lcd {
+namespace codepage {
 
 namespace {
 
+// From the code page's published mapping (the Unicode Consortium's CP1251.TXT), by byte:
 // 0x80..0xBF; below that is ASCII and above it U+0410..U+044F in alphabetical order.
 constexpr std::array<char16_t, 64> kHighHalf = {
     u'\u0402', u'\u0403', u'\u201A', u'\u0453', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
@@ -35,4 +36,4 @@ std::optional<unsigned char> UnicodeToCp1251(char32_t c) {
     return std::nullopt;
 }
 
-}  // namespace lcd
+}  // namespace codepage
