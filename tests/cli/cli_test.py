@@ -13,10 +13,12 @@ import argparse
 import os
 import pty
 import resource
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 from dataclasses import dataclass, field
 
 
@@ -711,6 +713,110 @@ def run_cases(cli, version):
         report(case.name, problems)
         failures += bool(problems)
     failures += run_terminal_cases(cli)
+    failures += run_interactive_cases(cli)
+    failures += run_output_cases(cli)
+    return failures
+
+
+def run_interactive_cases(cli):
+    """lcd and reorder with standard input and output on a terminal, as a user types."""
+    failures = 0
+    for name, args, line, expected in [
+        ("lcd", ["lcd"], b"A\n", b"dt 0x41; A"),
+        ("reorder", ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"], b"11100000\n",
+         b"00000111"),
+    ]:
+        problems = []
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([cli] + args, stdin=slave, stdout=slave, stderr=subprocess.PIPE,
+                                env=clean_env())
+        os.close(slave)
+        try:
+            os.write(master, line)
+            # The result must show while the program still waits for more input.
+            seen = read_until(master, expected, 10)
+            if expected not in seen:
+                problems.append(f"no result before the end of input: {seen!r}")
+            if proc.poll() is not None:
+                problems.append("ended before the end of input")
+            os.write(master, b"\x04")  # one Ctrl-D at the start of a line ends the input
+            try:
+                proc.wait(timeout=10)
+                if proc.returncode != 0:
+                    problems.append(f"exit status {proc.returncode}")
+            except subprocess.TimeoutExpired:
+                problems.append("still waiting after one Ctrl-D")
+                proc.kill()
+                proc.wait()
+        finally:
+            os.close(master)
+            proc.stderr.close()
+        report(f"{name}_on_terminal_answers_each_line_and_ends_at_one_ctrl_d", problems)
+        failures += bool(problems)
+    return failures
+
+
+def read_until(fd, wanted, seconds):
+    data = b""
+    deadline = time.monotonic() + seconds
+    while wanted not in data and time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def run_output_cases(cli):
+    """Output that cannot be written, and output that is also the input."""
+    failures = 0
+    for name, args in [
+        ("help", ["--help"]),
+        ("version", ["--version"]),
+        ("lcd_help", ["lcd", "--help"]),
+        ("lcd", ["lcd", "A"]),
+        ("show", ["show", "--order", "abcdefgp", "1"]),
+    ]:
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run([cli] + args, stdout=full, stderr=subprocess.PIPE,
+                                  env=clean_env(), timeout=30)
+        stderr = done.stderr.decode("utf-8", "replace")
+        problems = []
+        if done.returncode != 1 or "dispcode-cli: cannot write the output" not in stderr:
+            problems.append(f"exit status {done.returncode}, stderr {stderr!r}")
+        report(f"{name}_to_full_disk_fails", problems)
+        failures += bool(problems)
+
+    # `reorder f.txt >> f.txt` would read its own output for ever; `lcd < f >> f` likewise.
+    for name, args, use_stdin in [
+        ("reorder_file", ["reorder", "--to", "pgfedcba", "f.txt"], False),
+        ("reorder_stdin", ["reorder", "--to", "pgfedcba"], True),
+        ("lcd_stdin", ["lcd"], True),
+    ]:
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "f.txt")
+            original = b"abcdefgp\n11100000\n"
+            with open(path, "wb") as f:
+                f.write(original)
+            with open(path, "ab") as out, open(path if use_stdin else os.devnull, "rb") as fin:
+                done = subprocess.run([cli] + args, stdin=fin, stdout=out, stderr=subprocess.PIPE,
+                                      cwd=work, env=clean_env(), timeout=30)
+            with open(path, "rb") as f:
+                after = f.read()
+        stderr = done.stderr.decode("utf-8", "replace")
+        problems = []
+        if done.returncode != 1 or "is also the standard output" not in stderr:
+            problems.append(f"exit status {done.returncode}, stderr {stderr!r}")
+        if after != original:
+            problems.append(f"the file changed: {shorten(after)}")
+        report(f"{name}_appending_to_its_input_refused", problems)
+        failures += bool(problems)
     return failures
 
 
