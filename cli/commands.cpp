@@ -29,11 +29,11 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 // What a character of an LCD text needs beyond its code.
 enum : unsigned char {
-    kShowsBlank = 1,  // the display shows a blank, yet it is not a space
-    kControl = 2,     // written as \xNN in a comment, where it would act rather than show
-    kLineBreak = 4,   // cannot stand inside one table line
-    kCommentEdge = 8, // '*' or '/': may close or open a C comment
-    kBackslash = 16,  // starts an escape
+    kShowsBlank = 1,   // the display shows a blank, yet it is not a space
+    kControl = 2,      // written as \xNN in a comment, where it would act rather than show
+    kLineBreak = 4,    // cannot stand inside one table line
+    kCommentEdge = 8,  // '*' or '/': may close or open a C comment
+    kBackslash = 16,   // starts an escape
 };
 
 struct LcdTables {
@@ -56,8 +56,8 @@ const LcdTables& Lcd() {
             if (c == '*' || c == '/') f |= kCommentEdge;
             if (c == '\\') f |= kBackslash;
             t.flags[b] = f;
-            const std::array<char, 8> item = {',', ' ', '0', 'x', kHex[b >> 4], kHex[b & 0xF],
-                                              0, 0};
+            const std::array<char, 8> item = {',',          ' ',           '0', 'x',
+                                              kHex[b >> 4], kHex[b & 0xF], 0,   0};
             t.item[b] = item;
         }
         return t;
@@ -107,9 +107,9 @@ public:
             PutRetlw(codes, escaped);
             return;
         }
-        const bool plainComment = encoding == m_options.encoding &&
-                                  (seen & (kControl | (IsCFormat(m_options.format) ? kCommentEdge
-                                                                                  : 0))) == 0;
+        const bool plainComment =
+            encoding == m_options.encoding &&
+            (seen & (kControl | (IsCFormat(m_options.format) ? kCommentEdge : 0))) == 0;
         std::string_view comment = raw;
         if (!plainComment) {
             BuildComment(m_text, IsCFormat(m_options.format));
@@ -192,8 +192,8 @@ private:
                     i += 2;  // the backslash as a character, with the same blank as unescaped
                 } else if (i + 3 < n && m_text[i + 1] == 'x' && HexDigit(m_text[i + 2]) >= 0 &&
                            HexDigit(m_text[i + 3]) >= 0) {
-                    m_codes += static_cast<char>(HexDigit(m_text[i + 2]) * 16 +
-                                                 HexDigit(m_text[i + 3]));
+                    m_codes +=
+                        static_cast<char>(HexDigit(m_text[i + 2]) * 16 + HexDigit(m_text[i + 3]));
                     i += 4;
                     continue;
                 } else {
@@ -297,8 +297,9 @@ private:
             const unsigned char code = Code(codes, i, escaped);
             // The comment is the character, or the escape, as written.
             const std::string_view source =
-                escaped ? std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - m_starts[i])
-                        : std::string_view(m_text).substr(i, 1);
+                escaped
+                    ? std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - m_starts[i])
+                    : std::string_view(m_text).substr(i, 1);
             BuildComment(source, false);
             char* p = m_output.Reserve(16);
             std::memcpy(p, "retlw 0x", 8);
@@ -491,12 +492,12 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
         if (text.size() > width && !warned) {
             warned = true;
             if (warn) {
-                warn(DescribeAt(Place{"line", number}.Text(),
-                                {width + 1, "the line is longer than the orders (" +
-                                                std::to_string(width) +
-                                                " characters): the rest is dropped, here and in "
-                                                "any later line (dispcode-cli remap rewrites the "
-                                                "segment bits and keeps the rest of a line)"}));
+                warn(DescribeAt(
+                    Place{"line", number}.Text(),
+                    {width + 1, "the line is longer than the orders (" + std::to_string(width) +
+                                    " characters): the rest is dropped, here and in "
+                                    "any later line (dispcode-cli remap rewrites the "
+                                    "segment bits and keeps the rest of a line)"}));
             }
         }
         if (options.invert) {

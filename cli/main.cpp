@@ -107,8 +107,9 @@ public:
     // same way.
     void CheckNotOutput() const {
         if (cli::platform::SameRegularFile(m_handle, cli::platform::kStandardOutput)) {
-            throw cli::IoError(m_name + " is also the standard output; nothing was written "
-                                        "(write the result to another file)");
+            throw cli::IoError(m_name +
+                               " is also the standard output; nothing was written "
+                               "(write the result to another file)");
         }
     }
 
@@ -124,8 +125,8 @@ int PrintExit(const CLI::App& app, const CLI::ParseError& e) {
     std::ostringstream err;
     const int status = app.exit(e, out, err);
     const std::string text = out.str();
-    if (const std::string reason = cli::platform::WriteAll(cli::platform::kStandardOutput,
-                                                           text.data(), text.size());
+    if (const std::string reason =
+            cli::platform::WriteAll(cli::platform::kStandardOutput, text.data(), text.size());
         !reason.empty()) {
         return Report("cannot write the output: " + reason, kExitBadInput);
     }
@@ -135,8 +136,10 @@ int PrintExit(const CLI::App& app, const CLI::ParseError& e) {
 
 cli::LcdFormat FormatNamed(const std::string& name) {
     static const std::map<std::string, cli::LcdFormat> kFormats = {
-        {"dt", cli::LcdFormat::kDt}, {"db", cli::LcdFormat::kDb},
-        {"retlw", cli::LcdFormat::kRetlw}, {"c", cli::LcdFormat::kC},
+        {"dt", cli::LcdFormat::kDt},
+        {"db", cli::LcdFormat::kDb},
+        {"retlw", cli::LcdFormat::kRetlw},
+        {"c", cli::LcdFormat::kC},
         {"cstring", cli::LcdFormat::kCString}};
     return kFormats.at(name);
 }
@@ -266,8 +269,7 @@ int main(int argc, char** argv) {
             const InputFile file("-");
             if (lcdOptions.texts.empty()) file.CheckNotOutput();
             const cli::Encoding input = lcdEncodings.Input();
-            cli::LineReader lines(file.get(), file.name(), input == cli::Encoding::kUtf8,
-                                  &output);
+            cli::LineReader lines(file.get(), file.name(), input == cli::Encoding::kUtf8, &output);
             cli::RunLcd(lcdOptions, lines, input, output, Warning);
         } else if (*reorder) {
             cli::ReorderOptions options;

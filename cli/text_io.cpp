@@ -56,21 +56,21 @@ struct Utf8Table {
 // Built once, before main: the per-byte conversions are on the path of every line, where even
 // the guard of a function-local static shows.
 const Utf8Table kTables = [] {
-        Utf8Table t;
-        for (unsigned b = 0; b < 256; ++b) {
-            std::string s;
-            AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
-            std::memcpy(t.bytes[b].data(), s.data(), s.size());
-            t.size[b] = static_cast<unsigned char>(s.size());
-            t.bytes[b][3] = static_cast<char>(s.size());
-        }
-        for (unsigned k = 0; k < t.twoByte.size(); ++k) {
-            const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
-            const auto b = codepage::UnicodeToCp1251(c);
-            t.twoByte[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
-        }
-        return t;
-    }();
+    Utf8Table t;
+    for (unsigned b = 0; b < 256; ++b) {
+        std::string s;
+        AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
+        std::memcpy(t.bytes[b].data(), s.data(), s.size());
+        t.size[b] = static_cast<unsigned char>(s.size());
+        t.bytes[b][3] = static_cast<char>(s.size());
+    }
+    for (unsigned k = 0; k < t.twoByte.size(); ++k) {
+        const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
+        const auto b = codepage::UnicodeToCp1251(c);
+        t.twoByte[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
+    }
+    return t;
+}();
 
 const Utf8Table& Tables() {
     return kTables;
@@ -105,9 +105,8 @@ std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::si
     }
     const auto b = codepage::UnicodeToCp1251(c);
     if (!b) {
-        return TextError{column, "character \"" + std::string(utf8.substr(i, length)) +
-                                     "\" (U+" + Hex(c, c > 0xFFFF ? 6 : 4) +
-                                     ") is not in Windows-1251"};
+        return TextError{column, "character \"" + std::string(utf8.substr(i, length)) + "\" (U+" +
+                                     Hex(c, c > 0xFFFF ? 6 : 4) + ") is not in Windows-1251"};
     }
     result = *b;
     return std::nullopt;

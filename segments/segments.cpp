@@ -33,8 +33,8 @@ ReorderPlan::ReorderPlan(SegmentOrder order, SegmentOrder newOrder, std::size_t 
     for (std::size_t j = 0; j < m_from.size(); ++j) {
         const auto c = static_cast<unsigned char>(newOrder[j]);
         m_from[j] = IsLookupLetter(c) ? first[c - 'a'] : j;
-        m_reach = m_from[j] == std::string_view::npos ? m_from[j]
-                                                      : std::max(m_reach, m_from[j] + 1);
+        m_reach =
+            m_from[j] == std::string_view::npos ? m_from[j] : std::max(m_reach, m_from[j] + 1);
     }
 }
 
