@@ -279,19 +279,20 @@ void LineWriter::Flush() {
 }
 
 LineReader::LineReader(platform::Handle handle, std::string name, bool skipByteOrderMark,
-                       LineWriter* output)
+                       LineWriter* output, std::size_t bufferSize)
     : m_handle(handle),
       m_name(std::move(name)),
       m_skipByteOrderMark(skipByteOrderMark),
       m_output(output),
-      m_buffer(new char[kBufferSize]) {}
+      m_buffer(new char[bufferSize]),
+      m_bufferSize(bufferSize) {}
 
 bool LineReader::Fill() {
     if (m_eof) return false;
     // Whatever waits for this read may be the reader of our output.
     if (m_output != nullptr) m_output->Flush();
     m_pos = 0;
-    m_end = platform::ReadSome(m_handle, m_buffer.get(), kBufferSize, m_name);
+    m_end = platform::ReadSome(m_handle, m_buffer.get(), m_bufferSize, m_name);
     if (m_end == 0) m_eof = true;
     return m_end > 0;
 }

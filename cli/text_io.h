@@ -119,8 +119,10 @@ public:
     // `name` is used in read errors only. `output`, when given, is flushed each time the
     // reader is about to wait for input, so that at a terminal or at the end of a pipe each
     // line's result shows as soon as the line is complete.
+    // `bufferSize` is the most that one read takes in; smaller sizes serve to test lines that
+    // cross reads.
     LineReader(platform::Handle handle, std::string name, bool skipByteOrderMark,
-               LineWriter* output = nullptr);
+               LineWriter* output = nullptr, std::size_t bufferSize = kBufferSize);
 
     // The next line without its line end, valid until the next call; false once the input is
     // exhausted. A line longer than `limit` bytes comes back cut to `limit` bytes with `cut`
@@ -145,6 +147,7 @@ private:
     bool m_skipByteOrderMark;
     LineWriter* m_output;
     std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
