@@ -86,7 +86,7 @@ public:
     // `raw` is the text as read, in `encoding`; `cut` says that it is only the start of a
     // longer line.
     void Put(std::string_view raw, Encoding encoding, bool cut, Place place) {
-        const auto error = DecodeText(raw, encoding, m_text);
+        const auto error = (encoding == Encoding::kUtf8 ? m_utf8 : m_cp1251).Decode(raw, m_text);
         // A text refused further on gets no warning of its own.
         m_refused = error.has_value() || cut;
         const LcdTables& t = Lcd();
@@ -297,9 +297,8 @@ private:
             const unsigned char code = Code(codes, i, escaped);
             // The comment is the character, or the escape, as written.
             const std::string_view source =
-                escaped
-                    ? std::string_view(m_text).substr(m_starts[i], m_starts[i + 1] - m_starts[i])
-                    : std::string_view(m_text).substr(i, 1);
+                escaped ? m_text.substr(m_starts[i], m_starts[i + 1] - m_starts[i])
+                        : m_text.substr(i, 1);
             BuildComment(source, false);
             char* p = m_output.Reserve(16);
             std::memcpy(p, "retlw 0x", 8);
@@ -346,7 +345,9 @@ private:
     const LcdOptions& m_options;
     LineWriter& m_output;
     const Warn& m_warn;
-    std::string m_text;
+    Decoder m_utf8{Encoding::kUtf8};
+    Decoder m_cp1251{Encoding::kCp1251};
+    std::string_view m_text;  // the text being put, in Windows-1251
     std::string m_codes;
     std::vector<std::size_t> m_starts;
     std::string m_comment;
@@ -406,13 +407,22 @@ private:
     mutable bool m_done = false;
 };
 
-void AppendEncoded(std::string_view cp1251, Encoding encoding, LineWriter& output) {
+// Writes a line and its LF in the output's code page.
+void PutLine(std::string_view cp1251, Encoding encoding, LineWriter& output) {
     if (encoding == Encoding::kCp1251) {
-        output.Append(cp1251);
+        output.Write(cp1251);
         return;
     }
-    // At most three bytes a character; a result is never wider than the new order, which
-    // came from the command line, so it is written in pieces only when that order is huge.
+    // At most three bytes a character, and PutCp1251AsUtf8 may write one past the last. A
+    // result is never wider than the new order, which came from the command line, so it is
+    // written in pieces only when that order is huge.
+    if (cp1251.size() < LineWriter::kChunk / 4) {
+        char* const begin = output.Reserve(3 * cp1251.size() + 2);
+        char* const end = PutCp1251AsUtf8(cp1251, begin);
+        *end = '\n';
+        output.Commit(static_cast<std::size_t>(end + 1 - begin));
+        return;
+    }
     while (!cp1251.empty()) {
         const std::size_t part = std::min(cp1251.size(), LineWriter::kChunk / 4);
         char* const begin = output.Reserve(LineWriter::kChunk);
@@ -420,6 +430,7 @@ void AppendEncoded(std::string_view cp1251, Encoding encoding, LineWriter& outpu
         output.Commit(static_cast<std::size_t>(end - begin));
         cp1251.remove_prefix(part);
     }
+    output.Append('\n');
 }
 
 }  // namespace
@@ -448,16 +459,16 @@ void RunLcd(const LcdOptions& options, LineReader& input, Encoding inputEncoding
 void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& output,
                 const Warn& warn) {
     std::string order;
-    std::string text;
+    std::string head;  // the first line after the order lines, read while looking for them
     std::size_t number = 0;
-    bool pending = false;  // `text` holds line `number`, read while looking for order lines
+    bool pending = false;  // `head` is line `number` and still to be written
     if (options.startOrder) {
         order = *options.startOrder;
     } else {
-        StreamHead head(input, options.inputEncoding);
+        StreamHead top(input, options.inputEncoding);
         segments::MemoryTextField current;
-        const bool adopted = segments::AdoptOrderLine(head, current);
-        pending = head.Head(text, number);
+        const bool adopted = segments::AdoptOrderLine(top, current);
+        pending = top.Head(head, number);
         if (!adopted) {
             if (!pending) return;
             Refuse({"line", number}, 1,
@@ -477,17 +488,21 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
         if (c >= 'a' && c <= 'z') letters.push_back(j);
     }
     std::string result(width, '\0');
+    Decoder decoder(options.inputEncoding);
     bool warned = false;
     std::string_view raw;
+    std::string_view text;
     for (;;) {
-        if (!pending) {
+        if (pending) {
+            text = head;
+            pending = false;
+        } else {
             if (!input.Next(raw)) break;
             number = input.LineNumber();
-            if (auto error = DecodeText(raw, options.inputEncoding, text)) {
+            if (auto error = decoder.Decode(raw, text)) {
                 throw BadInput(DescribeAt(Place{"line", number}.Text(), *error));
             }
         }
-        pending = false;
         const std::size_t n = plan.ApplyInto(text, result.data());
         if (text.size() > width && !warned) {
             warned = true;
@@ -510,8 +525,7 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
                 }
             }
         }
-        AppendEncoded(std::string_view(result.data(), n), options.encoding, output);
-        output.Append('\n');
+        PutLine(std::string_view(result.data(), n), options.encoding, output);
     }
 }
 

@@ -1,11 +1,16 @@
 #include "cli/text_io.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "codepage/cp1251.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
@@ -112,9 +117,21 @@ std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::si
     return std::nullopt;
 }
 
-// The first CR or LF in [pos, end), or `end`. Lines are short, so this looks at eight bytes a
-// step in place, where two library searches a line would cost more in calls than in bytes.
+// The first CR or LF in [pos, end), or `end`. Lines are short, so this looks at sixteen (or
+// eight) bytes a step in place, where two library searches a line would cost more in calls
+// than in bytes.
 std::size_t FindLineEnd(const char* buffer, std::size_t pos, std::size_t end) {
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    while (pos + 16 <= end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lfs), _mm_cmpeq_epi8(v, crs)));
+        if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(unsigned(hits)));
+        pos += 16;
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
     while (pos + 8 <= end) {
@@ -139,12 +156,9 @@ std::size_t FindLineEnd(const char* buffer, std::size_t pos, std::size_t end) {
 
 }  // namespace
 
-std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size) {
     const Utf8Table& tables = Tables();
-    // Never longer than the input; written through a pointer because this runs for every
-    // byte of a streamed file.
-    out.resize(utf8.size());
-    char* const start = out.data();
+    char* const start = out;
     char* dest = start;
     const char* const src = utf8.data();
     const std::size_t n = utf8.size();
@@ -194,7 +208,15 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
         *dest++ = static_cast<char>(b);
         i += length;
     }
-    out.resize(static_cast<std::size_t>(dest - start));
+    size = static_cast<std::size_t>(dest - start);
+    return error;
+}
+
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
+    out.resize(utf8.size());  // never longer than the input
+    std::size_t size = 0;
+    auto error = Utf8ToCp1251(utf8, out.data(), size);
+    out.resize(size);
     return error;
 }
 
@@ -204,6 +226,10 @@ std::optional<TextError> DecodeText(std::string_view raw, Encoding encoding, std
     return std::nullopt;
 }
 
+void Decoder::Grow(std::size_t size) {
+    m_capacity = std::max(size, 2 * m_capacity);
+    m_buffer.reset(new char[m_capacity]);
+}
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
     const Utf8Table& table = Tables();
     const std::size_t start = out.size();
@@ -223,10 +249,36 @@ void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
 
 char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
     const Utf8Table& table = Tables();
-    for (const char ch : cp1251) {
-        const auto& bytes = table.bytes[static_cast<unsigned char>(ch)];
-        std::memcpy(out, bytes.data(), 4);  // the bytes past the character are overwritten
-        out += static_cast<unsigned char>(bytes[3]);
+    const char* const src = cp1251.data();
+    const std::size_t n = cp1251.size();
+    for (std::size_t i = 0; i < n;) {
+        // A table look-up per character makes each write wait for the length before it, so
+        // the two kinds of character that pattern lines and texts are made of go without: the
+        // Russian letters (0xC0..0xFF, U+0410..U+044F), always two bytes, and ASCII, eight
+        // bytes at a time where it can.
+        const auto b = static_cast<unsigned char>(src[i]);
+        if (b >= 0xC0) {
+            const unsigned c = 0x410u + (b - 0xC0u);
+            out[0] = static_cast<char>(0xC0u | (c >> 6));
+            out[1] = static_cast<char>(0x80u | (c & 0x3Fu));
+            out += 2;
+            ++i;
+        } else if (b < 0x80) {
+            std::uint64_t word;
+            if (i + 8 <= n && (std::memcpy(&word, src + i, 8), (word & 0x8080808080808080u) == 0)) {
+                std::memcpy(out, &word, 8);
+                out += 8;
+                i += 8;
+            } else {
+                *out++ = static_cast<char>(b);
+                ++i;
+            }
+        } else {
+            const auto& bytes = table.bytes[b];
+            std::memcpy(out, bytes.data(), 4);  // the bytes past the character are overwritten
+            out += static_cast<unsigned char>(bytes[3]);
+            ++i;
+        }
     }
     return out;
 }

@@ -48,9 +48,41 @@ struct TextError {
 // characters before it.
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out);
 
+// Utf8ToCp1251 into `out`, which has room for utf8.size() bytes; `size` receives the number
+// of bytes written.
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size);
+
 // Utf8ToCp1251, or a plain copy for text that is Windows-1251 already (every byte is a
 // character of it).
 std::optional<TextError> DecodeText(std::string_view raw, Encoding encoding, std::string& out);
+
+// DecodeText for a stream of lines: into a buffer that only grows, so that a line costs no
+// allocation and no clearing, and no copy at all when the input is Windows-1251 already.
+class Decoder {
+public:
+    explicit Decoder(Encoding encoding) : m_encoding(encoding) {}
+
+    // The text of `raw` in Windows-1251 (on an error, the characters before it), valid until
+    // the next call and, for Windows-1251 input, as long as `raw` itself.
+    std::optional<TextError> Decode(std::string_view raw, std::string_view& text) {
+        if (m_encoding == Encoding::kCp1251) {
+            text = raw;
+            return std::nullopt;
+        }
+        if (m_capacity < raw.size()) Grow(raw.size());
+        std::size_t size = 0;
+        auto error = Utf8ToCp1251(raw, m_buffer.get(), size);
+        text = std::string_view(m_buffer.get(), size);
+        return error;
+    }
+
+private:
+    void Grow(std::size_t size);
+
+    Encoding m_encoding;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+};
 
 // Appends the UTF-8 form of Windows-1251 text to `out`.
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out);

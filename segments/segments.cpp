@@ -44,21 +44,6 @@ std::string ReorderPlan::Apply(PatternLine line) const {
     return result;
 }
 
-std::size_t ReorderPlan::ApplyInto(PatternLine line, char* out) const {
-    const std::size_t n = std::min(line.size(), m_from.size());
-    // A letter that the current order lacks, or whose position lies past the end of the line,
-    // has nothing to copy and shows as '?'. Positions of free text copy themselves (j < n).
-    if (line.size() >= m_reach) {
-        for (std::size_t j = 0; j < n; ++j) out[j] = line[m_from[j]];
-        return n;
-    }
-    for (std::size_t j = 0; j < n; ++j) {
-        const std::size_t from = m_from[j];
-        out[j] = from < line.size() ? line[from] : '?';
-    }
-    return n;
-}
-
 std::string ReorderPatternLine(PatternLine line, SegmentOrder order, SegmentOrder newOrder) {
     return ReorderPlan(order, newOrder, line.size()).Apply(line);
 }

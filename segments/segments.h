@@ -8,6 +8,7 @@
 // "1"/"0" at the letter positions. Everything here works on Windows-1251 bytes; positions in
 // the comments count from 1, as a firmware author reads them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,7 +48,21 @@ public:
     std::string Apply(PatternLine line) const;
     // Apply into `out`, which has room for Width() characters; returns the result's length.
     // For a caller that rewrites a stream of lines without a heap allocation per line.
-    std::size_t ApplyInto(PatternLine line, char* out) const;
+    std::size_t ApplyInto(PatternLine line, char* out) const {
+        const std::size_t n = std::min(line.size(), m_from.size());
+        // A letter that the current order lacks, or whose position lies past the end of the
+        // line, has nothing to copy and shows as '?'. Positions of free text copy themselves
+        // (j < n).
+        if (line.size() >= m_reach) {
+            for (std::size_t j = 0; j < n; ++j) out[j] = line[m_from[j]];
+        } else {
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t from = m_from[j];
+                out[j] = from < line.size() ? line[from] : '?';
+            }
+        }
+        return n;
+    }
     // The longest result: the lesser length of the two orders (or `maxLength`).
     std::size_t Width() const { return m_from.size(); }
 
