@@ -1,38 +1,41 @@
 #pragma once
 
-// The operating-system calls of the command-line tool, each with a POSIX and a Windows form.
-// Everything above this file sees UTF-8 names and texts and byte-exact streams on both:
-// Windows hands a program its arguments in the ANSI code page, translates CR LF in its
-// standard streams and opens files by names in that code page unless told otherwise.
+// The few operating-system calls of the command-line tool, behind one small interface so that
+// another system needs only another implementation file. Files are plain descriptors; no
+// stdio buffering sits between the tool and the file, so a terminal sees each result as soon
+// as it is written and an end of input typed once is seen at once.
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace cli::platform {
 
-// Call first in main. On Windows it replaces argc and argv by the command line as UTF-8,
-// switches the standard streams to binary mode, and, while the program runs, has a console
-// show UTF-8 output (the console's own code page comes back at exit). Elsewhere it does
+using Handle = int;
+
+// Call first in main. On Windows it puts the command line into argc and argv as UTF-8 (the C
+// runtime would give it in the ANSI code page), turns off the line-end translation of the
+// standard streams, and lets a console show UTF-8 until the program ends. Elsewhere it does
 // nothing.
 void PrepareProcess(int& argc, char**& argv);
 
-// std::fopen by a UTF-8 name. Sets errno on failure.
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+inline constexpr Handle kStandardInput = 0;
+inline constexpr Handle kStandardOutput = 1;
+inline constexpr Handle kStandardError = 2;
 
-// Whether `file` is a terminal that takes ANSI escape sequences. On Windows that is a
-// console, switched to escape processing here; a console too old for it, the NUL device
-// and pipes answer false.
-bool IsTerminal(std::FILE* file);
+// Opens a file for reading; throws IoError naming the path.
+Handle OpenForReading(const std::string& path);
+void Close(Handle handle);
 
-// Reads up to `size` bytes into `buffer` and sets `got` to their number, 0 at the end of the
-// input; false on a read error, with errno set. On Windows a console's typed text is read as
-// UTF-16 and handed on as UTF-8 (a console delivers only ASCII through the byte interface),
-// and Ctrl+Z ends the input where it stands.
-bool ReadBytes(std::FILE* file, char* buffer, std::size_t size, std::size_t& got);
+// Reads at most `size` bytes, waiting for at least one; 0 at the end of the input. Throws
+// IoError naming `name`.
+std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::string& name);
 
-// std::fwrite of all `size` bytes; false on a write error, with errno set. On Windows, UTF-8
-// text for a console goes to it as UTF-16, which shows it whatever the console's code page.
-bool WriteBytes(std::FILE* file, const char* data, std::size_t size);
+// Writes every byte; on failure returns the reason, else an empty string.
+std::string WriteAll(Handle handle, const char* data, std::size_t size);
+
+bool IsTerminal(Handle handle);
+
+// True when both handles reach the same regular file, so that writing one feeds the other.
+bool SameRegularFile(Handle a, Handle b);
 
 }  // namespace cli::platform
