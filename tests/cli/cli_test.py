@@ -888,11 +888,11 @@ def report(name, problems):
 DATA_LIMIT = 8 * 1024 * 1024
 
 
-def run_limited(args, stdin_path, stdout_path):
+def run_limited(args, stdin_path, stdout_path, data_limit=DATA_LIMIT):
     """Runs a command on files under the heap limit and returns its exit status."""
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+        resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
 
     with open(stdin_path, "rb") as fin, open(stdout_path, "wb") as fout:
         done = subprocess.run(
@@ -934,6 +934,49 @@ def run_stream(cli):
         problems = check_stream(status, target, expected_line, repeat)
         report(f"stream_lcd_{os.path.getsize(source)}_bytes", problems)
         failures += bool(problems)
+
+        failures += run_long_line(cli, source, target)
+    return failures
+
+
+def run_long_line(cli, source, target):
+    """One line of 8 MB without a line end: converted within a few times its size, and with
+    --max refused before the rest of it is read."""
+    failures = 0
+    word = "Привет"
+    repeat = 8 * 1024 * 1024 // len(u(word))
+    with open(source, "wb") as f:
+        f.write(u(word) * repeat)
+    size = os.path.getsize(source)
+    status = run_limited([cli, "lcd"], source, target, data_limit=4 * size + DATA_LIMIT)
+    codes = "0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF"
+    expected = u("dt " + ", ".join([codes] * repeat) + "; " + word * repeat + "\n")
+    problems = [] if status == 0 else [f"exit status {status}"]
+    with open(target, "rb") as f:
+        got = f.read()
+    if got != expected:
+        problems.append(f"output of {len(got)} bytes, expected {len(expected)}: {shorten(got)}")
+    report(f"stream_lcd_one_line_of_{size}_bytes", problems)
+    failures += bool(problems)
+
+    # Had it read the whole line first, the heap limit would stop it with "out of memory";
+    # the shared file offset tells how far it read.
+    def limit():
+        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+
+    with open(source, "rb") as fin:
+        done = subprocess.run([cli, "lcd", "--max", "16"], stdin=fin, capture_output=True,
+                              env=clean_env(), preexec_fn=limit, timeout=120)
+        position = os.lseek(fin.fileno(), 0, os.SEEK_CUR)
+    problems = []
+    if position > 1024 * 1024:
+        problems.append(f"read {position} of {size} bytes before refusing")
+    if done.returncode != 1 or done.stdout:
+        problems.append(f"exit status {done.returncode}, stdout {shorten(done.stdout)}")
+    if b"line 1, column 17: the text has more than 16 characters" not in done.stderr:
+        problems.append(f"stderr {done.stderr!r}")
+    report("stream_lcd_max_refuses_a_long_line_early", problems)
+    failures += bool(problems)
     return failures
 
 
