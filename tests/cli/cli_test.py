@@ -7,6 +7,8 @@ Suites:
   stream    large inputs through reorder and lcd under a small heap limit: output size and
             content
   makefile  the README's Makefile rule, run by make
+  docs      the man pages (rendered by man, their options and examples) and the shell
+            completions, run in bash and fish
 
 With DISPCODE_CLI_WINE naming a Wine wrapper (tests/cli/wine-run.sh), --cli is the Windows
 build, run through that wrapper with the same expectations. Under Wine the stream suite runs
@@ -945,11 +947,11 @@ def report(name, problems):
 DATA_LIMIT = 8 * 1024 * 1024
 
 
-def run_limited(args, stdin_path, stdout_path):
+def run_limited(args, stdin_path, stdout_path, data_limit=DATA_LIMIT):
     """Runs a command on files under the heap limit and returns its exit status."""
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+        resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
 
     with open(stdin_path, "rb") as fin, open(stdout_path, "wb") as fout:
         done = subprocess.run(
@@ -992,6 +994,51 @@ def run_stream(cli):
         problems = check_stream(status, target, expected_line, repeat)
         report(f"stream_lcd_{os.path.getsize(source)}_bytes", problems)
         failures += bool(problems)
+
+        failures += run_long_line(cli, source, target)
+    return failures
+
+
+def run_long_line(cli, source, target):
+    """One line of 8 MB without a line end: converted within a few times its size, and with
+    --max refused before the rest of it is read."""
+    failures = 0
+    word = "Привет"
+    repeat = 8 * 1024 * 1024 // len(u(word))
+    with open(source, "wb") as f:
+        f.write(u(word) * repeat)
+    size = os.path.getsize(source)
+    status = run_limited(program(cli) + ["lcd"], source, target,
+                         data_limit=4 * size + DATA_LIMIT)
+    codes = "0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF"
+    expected = u("dt " + ", ".join([codes] * repeat) + "; " + word * repeat + "\n")
+    problems = [] if status == 0 else [f"exit status {status}"]
+    with open(target, "rb") as f:
+        got = f.read()
+    if got != expected:
+        problems.append(f"output of {len(got)} bytes, expected {len(expected)}: {shorten(got)}")
+    report(f"stream_lcd_one_line_of_{size}_bytes", problems)
+    failures += bool(problems)
+
+    # Had it read the whole line first, the heap limit would stop it with "out of memory";
+    # the shared file offset tells how far it read.
+    def limit():
+        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+
+    with open(source, "rb") as fin:
+        done = subprocess.run(program(cli) + ["lcd", "--max", "16"], stdin=fin,
+                              capture_output=True, env=clean_env(),
+                              preexec_fn=None if WINE else limit, timeout=120)
+        position = os.lseek(fin.fileno(), 0, os.SEEK_CUR)
+    problems = []
+    if position > 1024 * 1024:
+        problems.append(f"read {position} of {size} bytes before refusing")
+    if done.returncode != 1 or done.stdout:
+        problems.append(f"exit status {done.returncode}, stdout {shorten(done.stdout)}")
+    if b"line 1, column 17: the text has more than 16 characters" not in done.stderr:
+        problems.append(f"stderr {done.stderr!r}")
+    report("stream_lcd_max_refuses_a_long_line_early", problems)
+    failures += bool(problems)
     return failures
 
 
@@ -1060,18 +1107,250 @@ def run_makefile(cli, makefile):
     return failures
 
 
+COMMANDS = ["lcd", "reorder", "show"]
+
+
+def help_options(cli, command):
+    """The long options that --help lists, for the program ("") or one command."""
+    args = [cli] + ([command] if command else []) + ["--help"]
+    text = subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
+    return {m.group(1) for m in re.finditer(r"^\s+(?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
+
+
+def roff_text(line):
+    """A line of an example block as it reads on the page."""
+    for escape, char in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
+        line = line.replace(escape, char)
+    return line
+
+
+def man_examples(source):
+    """The .EX ... .EE blocks of a man page source, each a list of lines."""
+    blocks = []
+    block = None
+    for line in source.splitlines():
+        if line == ".EX":
+            block = []
+        elif line == ".EE":
+            blocks.append(block)
+            block = None
+        elif block is not None:
+            block.append(roff_text(line))
+    return blocks
+
+
+def run_man_examples(cli, source, makefile):
+    """Every "$ command" of the examples gives the output printed under it; a "$ cat FILE"
+    example is the file the next commands read. The Makefile rule is the tested one."""
+    problems = []
+    env = clean_env()
+    env["PATH"] = os.path.dirname(cli) + os.pathsep + env["PATH"]
+    env["LC_ALL"] = "C.UTF-8"
+    with open(makefile, encoding="utf-8") as f:
+        rule = [line for line in f.read().splitlines() if not line.startswith("#")]
+    seen_rule = False
+    with tempfile.TemporaryDirectory() as work:
+        for block in man_examples(source):
+            if not any(line.startswith("$ ") for line in block):
+                seen_rule |= block == rule
+                continue
+            steps = []
+            for line in block:
+                if line.startswith("$ "):
+                    steps.append((line[2:], []))
+                else:
+                    steps[-1][1].append(line)
+            for command, lines in steps:
+                expected = "".join(line + "\n" for line in lines)
+                if command.startswith("cat "):
+                    with open(os.path.join(work, command[4:]), "w", encoding="utf-8") as f:
+                        f.write(expected)
+                    continue
+                done = subprocess.run(["bash", "-c", command], cwd=work, env=env,
+                                      capture_output=True)
+                got = done.stdout.decode("utf-8", "replace")
+                if got != expected:
+                    problems.append(f"$ {command}\n    gave {got!r}\n    page {expected!r}")
+    if not seen_rule:
+        problems.append("the Makefile rule on the page is not the one in " + makefile)
+    return problems
+
+
+def run_docs(cli, man_pages, completions, makefile):
+    failures = 0
+    env = clean_env()
+    env["LC_ALL"] = "C.UTF-8"  # the pages hold Cyrillic, which an ASCII terminal cannot show
+    env["MANWIDTH"] = "80"
+    for page in man_pages:
+        done = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, env=env)
+        problems = []
+        if done.returncode != 0 or done.stderr:
+            problems.append(f"exit status {done.returncode}, stderr {done.stderr!r}")
+        if b"NAME" not in done.stdout or b"SEE ALSO" not in done.stdout:
+            problems.append(f"rendered as {shorten(done.stdout)}")
+        report(f"man_{os.path.basename(page)}_renders_without_warnings", problems)
+        failures += bool(problems)
+
+    cli_page = next(p for p in man_pages if os.path.basename(p) == "dispcode-cli.1")
+    with open(cli_page, encoding="utf-8") as f:
+        source = f.read()
+    problems = []
+    for command in COMMANDS:
+        if f"\n.SS {command}\n" not in source:
+            problems.append(f"no section for {command}")
+        for option in sorted(help_options(cli, command) - {"--help"}):
+            if option.replace("-", "\\-") not in source:
+                problems.append(f"{command} {option} is not on the page")
+    report("man_dispcode-cli.1_has_every_command_and_option", problems)
+    failures += bool(problems)
+
+    problems = run_man_examples(cli, source, makefile)
+    report("man_dispcode-cli.1_examples_give_what_they_show", problems)
+    failures += bool(problems)
+
+    failures += run_bash_completion(cli, os.path.join(completions, "dispcode-cli.bash"))
+    failures += run_fish_completion(cli, os.path.join(completions, "dispcode-cli.fish"))
+    failures += run_zsh_completion(cli, completions)
+    return failures
+
+
+def bash_complete(script, words):
+    """The completions that bash offers for the last of `words` (the program name first)."""
+    program = (
+        'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
+        'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMPREPLY=(); '
+        '"$(complete -p dispcode-cli | sed -E "s/.*-F ([^ ]+).*/\\1/")" dispcode-cli; '
+        'printf "%s\\n" "${COMPREPLY[@]}"'
+    )
+    done = subprocess.run(["bash", "--norc", "-c", program, "bash", script] + words,
+                          capture_output=True, env=clean_env())
+    return done.returncode, done.stderr, [w for w in done.stdout.decode().split("\n") if w]
+
+
+BASH_CASES = [
+    ("commands", ["dispcode-cli", ""], ["lcd", "reorder", "show", "--help", "--version"]),
+    ("command_prefix", ["dispcode-cli", "re"], ["reorder"]),
+    ("format_values", ["dispcode-cli", "lcd", "--format", ""], ["dt", "db", "retlw", "c", "cstring"]),
+    ("format_value_prefix", ["dispcode-cli", "lcd", "--format", "c"], ["c", "cstring"]),
+    # bash splits "--format=c" at the equals sign.
+    ("format_value_after_equals", ["dispcode-cli", "lcd", "--format", "=", "c"], ["c", "cstring"]),
+    ("encoding_values", ["dispcode-cli", "reorder", "--input-encoding", ""], ["utf-8", "cp1251"]),
+    ("order_values", ["dispcode-cli", "reorder", "--to", ""], ["abcdefgp", "pgfedcba"]),
+    ("no_options_after_double_dash", ["dispcode-cli", "lcd", "--", "--"], []),
+    ("reorder_completes_files", ["dispcode-cli", "reorder", "--to", "pgfedcba", "fo"], ["font.txt"]),
+]
+
+
+def run_bash_completion(cli, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        open(os.path.join(work, "font.txt"), "w").close()
+        cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            for name, words, expected in BASH_CASES:
+                status, stderr, got = bash_complete(script, words)
+                problems = []
+                if status != 0 or stderr or sorted(got) != sorted(expected):
+                    problems.append(f"status {status}, stderr {stderr!r}, got {got}")
+                report(f"bash_completion_{name}", problems)
+                failures += bool(problems)
+        finally:
+            os.chdir(cwd)
+
+    # What the completion offers is what the program takes.
+    problems = []
+    for command in [""] + COMMANDS:
+        words = ["dispcode-cli"] + ([command] if command else []) + ["--"]
+        _, _, got = bash_complete(script, words)
+        expected = help_options(cli, command) | ({"--"} if command else set())
+        if set(got) != expected:
+            problems.append(f"{command or 'program'}: offers {sorted(got)}, takes {sorted(expected)}")
+    _, _, got = bash_complete(script, ["dispcode-cli", ""])
+    if not set(COMMANDS) <= set(got):
+        problems.append(f"commands offered: {got}")
+    report("bash_completion_offers_every_option_of_the_help", problems)
+    failures += bool(problems)
+    return failures
+
+
+def run_fish_completion(cli, script):
+    fish = shutil.which("fish")
+    if fish is None:
+        report("fish_completion", ["fish is not installed"])
+        return 1
+
+    def complete(line):
+        done = subprocess.run([fish, "--no-config", "-c", f"source {script}; complete -C '{line}'"],
+                              capture_output=True, env=clean_env())
+        return done.returncode, done.stderr, [w.split("\t")[0] for w in done.stdout.decode().splitlines()]
+
+    problems = []
+    for command in COMMANDS:
+        status, stderr, got = complete(f"dispcode-cli {command} --")
+        expected = help_options(cli, command)
+        if status != 0 or stderr or set(got) != expected:
+            problems.append(f"{command}: status {status}, stderr {stderr!r}, offers {sorted(got)}, "
+                            f"takes {sorted(expected)}")
+    for line, expected in [
+        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
+    ]:
+        _, _, got = complete(line)
+        if set(got) != expected:
+            problems.append(f"{line!r}: offers {sorted(got)}, expected {sorted(expected)}")
+    report("fish_completion_offers_commands_options_and_values", problems)
+    return bool(problems)
+
+
+def run_zsh_completion(cli, completions):
+    zsh = shutil.which("zsh")
+    if zsh is None:
+        report("zsh_completion", ["zsh is not installed"])
+        return 1
+    driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zsh_complete.zsh")
+
+    def complete(line):
+        done = subprocess.run([zsh, "-f", driver, completions, line], capture_output=True,
+                              env=clean_env(), timeout=60)
+        return set(done.stdout.decode().split())
+
+    problems = []
+    for command in [""] + COMMANDS:
+        line = "dispcode-cli " + (command + " " if command else "") + "--"
+        got = complete(line)
+        if got != help_options(cli, command):
+            problems.append(f"{line!r}: offers {sorted(got)}, takes {sorted(help_options(cli, command))}")
+    for line, expected in [
+        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
+    ]:
+        got = complete(line)
+        if got != expected:
+            problems.append(f"{line!r}: offers {sorted(got)}, expected {sorted(expected)}")
+    report("zsh_completion_offers_commands_options_and_values", problems)
+    return bool(problems)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--makefile", required=True)
-    parser.add_argument("suite", choices=["cases", "stream", "makefile"])
+    parser.add_argument("--man", action="append", default=[], help="a man page, built")
+    parser.add_argument("--completions", help="the folder of the shell completions")
+    parser.add_argument("suite", choices=["cases", "stream", "makefile", "docs"])
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
     if options.suite == "cases":
         failures = run_cases(cli, options.version)
     elif options.suite == "stream":
         failures = run_stream(cli)
+    elif options.suite == "docs":
+        failures = run_docs(cli, [os.path.abspath(m) for m in options.man],
+                            os.path.abspath(options.completions), options.makefile)
     else:
         failures = run_makefile(cli, options.makefile)
     print(f"{failures} failed" if failures else "all passed")

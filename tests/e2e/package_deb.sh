@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The install rules lay dispcode out as a desktop program, and the .deb that cpack builds from
-# them carries the same files and run-time dependencies found by dpkg-shlibdeps; the program
-# unpacked from it opens its window on a private X server. Everything happens in a scratch
-# folder; nothing is installed on the machine.
+# The install rules lay dispcode out as a desktop program, with its man pages and shell
+# completions, and the .deb that cpack builds from them carries the same files and run-time
+# dependencies found by dpkg-shlibdeps; the program unpacked from it opens its window on a
+# private X server. Everything happens in a scratch folder; nothing is installed on the machine.
 #
 # usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
 set -euo pipefail
@@ -39,6 +39,19 @@ check_layout() {
         [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
             fail "the ${size}x$size icon measures $(identify -format '%wx%h' "$f")"
     done
+    for f in share/man/man1/dispcode.1 share/man/man1/dispcode-cli.1; do
+        [[ -s "$root/$f" ]] || fail "no $f"
+        warnings=$(MANWIDTH=80 man --warnings -l "$root/$f" 2>&1 >/dev/null)
+        [[ -z "$warnings" ]] || fail "$f renders with warnings: $warnings"
+    done
+    for f in share/bash-completion/completions/dispcode-cli \
+        share/fish/vendor_completions.d/dispcode-cli.fish \
+        share/zsh/vendor-completions/_dispcode-cli; do
+        [[ -s "$root/$f" ]] || fail "no $f"
+    done
+    bash --norc -c 'source "$1" && complete -p dispcode-cli' bash \
+        "$root/share/bash-completion/completions/dispcode-cli" >/dev/null ||
+        fail "the installed bash completion does not register for dispcode-cli"
     desktop-file-validate "$root/share/applications/$id.desktop" | grep -E ': (error|warning):' &&
         fail "the installed desktop entry does not validate"
     appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null ||
