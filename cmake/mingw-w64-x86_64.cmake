@@ -17,3 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+
+# GCC 12 reports a -Wrestrict overlap inside libstdc++'s own string concatenation at -O3
+# ("literal" + std::string&&), where there is none (GCC bug 105329).
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
