@@ -8,9 +8,11 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh >&2
 build=${DISPCODE_WINDOWS_BUILD:-build-windows}
+# Stripped, and with no link time in the program's header, so that the same sources give the
+# same program.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DDISPCODE_BUILD_APP=OFF -DBUILD_TESTING=OFF -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+    -DDISPCODE_BUILD_APP=OFF -DBUILD_TESTING=OFF "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--no-insert-timestamp" \
     "$@" >/dev/null
 # The progress goes to standard error: standard output is the path of the program alone.
 cmake --build "$build" -j "${DISPCODE_JOBS:-6}" >&2
