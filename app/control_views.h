@@ -25,8 +25,8 @@ public:
     void ReplaceLine(int i, std::string_view line) override;
     int CaretLine() const override;
 
-    // While one lives, deletions join the undo step of the edit before them, so that one Ctrl+Z
-    // takes back a change together with the lines it made the program delete.
+    // While one lives, deletions join the undo step of the edit before them: a run of them is
+    // one step, which also joins a change that Qt made as an edit block (see FollowUpEdit).
     class JoinUndo {
     public:
         explicit JoinUndo(MemoLines& lines) : m_lines(lines), m_was(lines.m_joinUndo) {

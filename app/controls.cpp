@@ -20,15 +20,6 @@ bool IsLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-bool IsTyping(const QKeyEvent& event) {
-    if ((event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0) {
-        return false;
-    }
-    const QString text = event.text();
-    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
-                                          [](QChar c) { return c.isPrint() || c.isSurrogate(); });
-}
-
 }  // namespace
 
 QValidator::State SingleLineCp1251Validator::validate(QString& input, int& pos) const {
@@ -127,43 +118,21 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    // Qt gives Shift+Enter a line separator inside the line, which the tools would read as part
+    // of it, and Ctrl+Enter nothing at all: every Enter starts a new line, as Enter alone does.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers =
+        enter ? event->modifiers() & Qt::KeypadModifier : event->modifiers();
+    const QString text = enter ? QStringLiteral("\r") : Cp1251Safe(event->text());
+    if (modifiers == event->modifiers() && text == event->text()) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    // Each key's edit is an undo step of its own, which the lines that the change handler
-    // deletes in turn can join; a plain typed character could not take them in, and Ctrl+Z
-    // would bring back an order line only to have it adopted again. The change signal comes
-    // when the step ends, still inside this key press.
-    // A run of typed characters stays one step, as Qt's own typing would be.
-    const bool typing = IsTyping(*event) && !textCursor().hasSelection();
-    const int charactersBefore = document()->characterCount();
-    QTextCursor step(document());
-    if (typing && textCursor().position() == m_typedUpTo &&
-        document()->availableUndoSteps() == m_undoStepsAfterTyping) {
-        step.joinPreviousEditBlock();
-    } else {
-        step.beginEditBlock();
-    }
-    const QString safe = Cp1251Safe(event->text());
-    if (safe == event->text()) {
-        QPlainTextEdit::keyPressEvent(event);
-    } else {
-        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                       event->nativeVirtualKey(), event->nativeModifiers(), safe,
-                       event->isAutoRepeat(), event->count());
-        QPlainTextEdit::keyPressEvent(&copy);
-        event->setAccepted(copy.isAccepted());
-    }
-    step.endEditBlock();
-    // Only a key that added its own characters and nothing else continues a run; not one
-    // after which the change handler took lines out.
-    const bool typedAlone =
-        typing && document()->characterCount() == charactersBefore + event->text().size();
-    m_typedUpTo = typedAlone ? textCursor().position() : -1;
-    m_undoStepsAfterTyping = document()->availableUndoSteps();
-    // The layout caught up only as the step ended.
-    ensureCursorVisible();
+    QKeyEvent copy(event->type(), event->key(), modifiers, event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
+                   event->count());
+    QPlainTextEdit::keyPressEvent(&copy);
+    event->setAccepted(copy.isAccepted());
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* event) {

@@ -64,10 +64,6 @@ private:
     bool m_leftPressedInside = false;
     // Qt sends press, release, double-click, release: the second release ends the double click.
     bool m_releaseEndsDoubleClick = false;
-    // Where the last typed character ended, and the undo history as it left it; -1 when the
-    // last key was no plain typing.
-    int m_typedUpTo = -1;
-    int m_undoStepsAfterTyping = -1;
 };
 
 // One bar (or the point) of the digit. Flat is a dark segment, raised a lit one; the lit face is

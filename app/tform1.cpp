@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "app/controls.h"
+#include "app/follow_up_edit.h"
 #include "lcd/lcd.h"
 #include "segments/pattern_list.h"
 
@@ -262,9 +263,11 @@ void TForm1::SegFClick(QObject* sender) {
 void TForm1::Memo1Change(QObject*) {
     if (m_inMemo1Change) return;
     const QScopedValueRollback guard(m_inMemo1Change, true);
-    // Undoing the change must not bring back an order line only to have it adopted again.
+    // Undoing the change must not bring back an order line only to have it adopted again, and
+    // must give Edit1 back the order it held.
+    app::FollowUpEdit followUp(m_memo1, m_edit1);
     const app::MemoLines::JoinUndo join(*m_memo1Lines);
-    segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field);
+    if (segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field)) followUp.JoinToUsersChange();
 }
 
 void TForm1::ShowLitSegments(segments::LitSet lit) {

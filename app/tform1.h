@@ -74,9 +74,9 @@ private:
     std::unique_ptr<app::SystemClipboard> m_systemClipboard;
     app::ClipboardWriter* m_clipboard;
 
-    // Set while Memo1Change runs. Its own deletions raise the change signal again; the
-    // adoption already loops over the whole run of order lines, and nesting one call per line
-    // would overflow the stack on a long pasted run.
+    // Set while Memo1Change runs. Its own edits raise the change signal again; the adoption
+    // already loops over the whole run of order lines, and nesting one call per line would
+    // overflow the stack on a long pasted run.
     bool m_inMemo1Change = false;
     bool m_outerSizeFitted = false;
 };

@@ -49,6 +49,17 @@ QStringList Lines(const QPlainTextEdit* memo) {
     return lines;
 }
 
+QString Text(const QPlainTextEdit* memo) {
+    return Lines(memo).join(u'\n');
+}
+
+bool HoldsAllOfAToG(const QString& line) {
+    for (const QChar letter : QStringView(u"abcdefg")) {
+        if (!line.contains(letter)) return false;
+    }
+    return true;
+}
+
 QPoint PointOnLine(const QPlainTextEdit* memo, int line, int column) {
     const QTextBlock block = memo->document()->findBlockByNumber(line);
     QTextCursor cursor(block);

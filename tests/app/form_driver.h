@@ -36,6 +36,13 @@ QStringList& RecordedWarnings();
 // a plain one and hide what the memo really keeps.
 QStringList Lines(const QPlainTextEdit* memo);
 
+// The memo's text as its blocks hold it, lines joined by '\n': its positions are those of the
+// memo's cursors.
+QString Text(const QPlainTextEdit* memo);
+
+// The test's own reading of an order line: it holds each of "a" to "g" somewhere.
+bool HoldsAllOfAToG(const QString& line);
+
 // Where a click lands on `line` of `memo`, in the middle of the character at `column` (or of
 // the line's end when it is shorter), in viewport coordinates.
 QPoint PointOnLine(const QPlainTextEdit* memo, int line, int column);

@@ -61,6 +61,8 @@ private slots:
     void typedOrderLineIsAdoptedWhenComplete();
     void longPastedRunOfOrderLines();
     void undoTakesAPasteBackWhole();
+    void undoOfAnAdoption_data();
+    void undoOfAnAdoption();
 
     void clickShowsTheCaretLine_data();
     void clickShowsTheCaretLine();
@@ -465,23 +467,105 @@ void TForm1Test::undoTakesAPasteBackWhole() {
     paste(memo1(), QStringLiteral("abcdefgp\n1111\n"));
     QCOMPARE(memo1()->toPlainText(), QStringLiteral("1111\n0110"));
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefgp"));
-    // One Ctrl+Z takes the paste back with the adopted line; it does not bring the order line
-    // back only to have it adopted again.
+    // One Ctrl+Z takes the paste back with the adopted line and gives Edit1 its order back; it
+    // does not bring the order line back only to have it adopted again. Ctrl+Y adopts again.
+    for (int round = 0; round < 2; ++round) {
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo1()->toPlainText(), QStringLiteral("0110"));
+        QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+        pressKey(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(memo1()->toPlainText(), QStringLiteral("1111\n0110"));
+        QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefgp"));
+    }
     pressKey(Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(memo1()->toPlainText(), QStringLiteral("0110"));
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), QString());
 
-    // The same for an order line completed by a keystroke.
+    // The same for an order line completed by a keystroke: the typing before it, which Qt
+    // keeps as one step, goes with it.
     typeText(QStringLiteral("gfedcba"));
     QCOMPARE(memo1()->toPlainText(), QString());
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("gfedcba"));
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), QString());
+    QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+    pressKey(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("gfedcba"));
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
     // Further back is the text as the window started with.
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+    QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+}
+
+// Whatever edit completes an order line at the top, Ctrl+Z takes it back with the adoption and
+// gives Edit1 the order it held; Ctrl+Y adopts again. Qt keeps some of these edits as steps
+// that no later edit can join (typing, Backspace and Delete without a selection), others as
+// blocks (typing over a selection).
+void TForm1Test::undoOfAnAdoption_data() {
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("adopted");
+    QTest::addColumn<QString>("left");
+
+    QTestEventList typing;
+    typing.addKeyClicks(QStringLiteral("background fe"));
+    QTest::newRow("typed at the top of the list")
+        << kPrefix + "11100000\n" + kPrefix + "01100000" << 0 << 0 << typing
+        << "background fe" + kPrefix + "11100000" << kPrefix + "01100000";
+
+    QTestEventList backspace;
+    backspace.addKeyClick(Qt::Key_Backspace);
+    QTest::newRow("Backspace joins two lines")
+        << "abc\ndefg 1\n0110" << 4 << 0 << backspace << "abcdefg 1"
+        << "0110";
+
+    QTestEventList del;
+    del.addKeyClick(Qt::Key_Delete);
+    QTest::newRow("Delete joins two lines") << "abcd\nefg\n0110" << 4 << 0 << del << "abcdefg"
+                                            << "0110";
+
+    QTestEventList overSelection;
+    overSelection.addKeyClick(Qt::Key_G);
+    QTest::newRow("typed over a selection")
+        << "abcdefX\n0110" << 6 << 1 << overSelection << "abcdefg"
+        << "0110";
+}
+
+void TForm1Test::undoOfAnAdoption() {
+    QFETCH(QString, lines);
+    QFETCH(int, caret);
+    QFETCH(int, selected);
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, adopted);
+    QFETCH(QString, left);
+    const QString order = QStringLiteral("my order: abcdefgp");
+    clearMemo1();
+    paste(memo1(), lines);
+    edit("Edit1")->setText(order);
+    QTextCursor place(memo1()->document());
+    place.setPosition(caret);
+    place.setPosition(caret + selected, QTextCursor::KeepAnchor);
+    memo1()->setTextCursor(place);
+
+    keys.simulate(memo1());
+    QCOMPARE(edit("Edit1")->text(), adopted);
+    QCOMPARE(memo1()->toPlainText(), left);
+    for (int round = 0; round < 2; ++round) {
+        pressKey(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(memo1()->toPlainText(), lines);
+        QCOMPARE(edit("Edit1")->text(), order);
+        pressKey(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(memo1()->toPlainText(), left);
+        QCOMPARE(edit("Edit1")->text(), adopted);
+    }
+    // The next key is a step of its own again.
+    typeText(QStringLiteral("1"));
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), left);
+    QCOMPARE(edit("Edit1")->text(), adopted);
 }
 
 // Memo1Click: the caret line on the segments

@@ -2,13 +2,18 @@
 // field, characters the code page cannot hold, a 1 MB line, a 100,000-line paste and clicks
 // faster than a hand. Everything goes in through real key, mouse and clipboard events.
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
+#include <optional>
+#include <random>
 
 #include "app/controls.h"
 #include "app/cp1251_text.h"
@@ -39,6 +44,79 @@ QString Chars(std::string_view bytes) {
     return app::FromCp1251(bytes);
 }
 
+// A line far taller than a memo once it wraps, with no order line in it: flags, blanks and
+// Cyrillic, the way a long table row looks.
+QString LongLine(int length = 900) {
+    QString line = QStringLiteral("Например, ");
+    while (line.size() < length) line += QStringLiteral("0110 1001 Щ ");
+    return line.left(length);
+}
+
+// One key as the storm presses it: a character typed, or a key with its modifiers.
+struct Key {
+    Key() = default;
+    Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) : key(k), modifiers(m) {}
+    explicit Key(QChar c) : typed(c) {}
+
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    QChar typed;
+};
+
+QString Describe(const Key& k) {
+    if (!k.typed.isNull()) return QStringLiteral("typed '%1'").arg(k.typed);
+    return QKeySequence(k.key | k.modifiers).toString();
+}
+
+void Press(QWidget* target, const Key& k) {
+    if (!k.typed.isNull()) {
+        window_test::SendCharacters(target, QString(k.typed));
+    } else {
+        QTest::keyClick(target, k.key, k.modifiers);
+    }
+}
+
+// What a key leaves in a memo, worked out from the text, caret and anchor before it without
+// asking Qt; nothing for undo and redo, whose steps the test does not follow.
+std::optional<QString> TextAfter(QString text, int anchor, int caret, const Key& k,
+                                 const QString& clipboard) {
+    const int from = std::min(anchor, caret);
+    const int length = std::abs(anchor - caret);
+    const auto replaceSelection = [&](const QString& with) {
+        return text.replace(from, length, with);
+    };
+    if (!k.typed.isNull()) return replaceSelection(QString(k.typed));
+    switch (k.key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return replaceSelection(QStringLiteral("\n"));
+        case Qt::Key_Backspace:
+            if (length > 0) return replaceSelection({});
+            return caret > 0 ? text.remove(caret - 1, 1) : text;
+        case Qt::Key_Delete:
+            if (length > 0) return replaceSelection({});
+            return caret < text.size() ? text.remove(caret, 1) : text;
+        case Qt::Key_V:
+            return replaceSelection(clipboard);
+        case Qt::Key_Z:
+        case Qt::Key_Y:
+            return std::nullopt;
+        default:
+            return text;
+    }
+}
+
+// The adoption as the test reads it: order lines at the top go, the last of them into Edit1.
+void Adopt(QString& text, QString& edit1) {
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n');
+        const QString first = end < 0 ? text : text.left(end);
+        if (!window_test::HoldsAllOfAToG(first)) return;
+        edit1 = first;
+        text = end < 0 ? QString() : text.mid(end + 1);
+    }
+}
+
 QString LitByCore(const QString& order, const QString& line) {
     const segments::LitSet lit = segments::ShowPatternOnSegments(Bytes(order), Bytes(line));
     QString letters;
@@ -49,6 +127,8 @@ QString LitByCore(const QString& order, const QString& line) {
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Key)
 
 class BadInputTest final : public QObject, private window_test::FormDriver {
     Q_OBJECT
@@ -68,8 +148,15 @@ private slots:
     void megabyteLine();
     void hundredThousandLinePaste();
     void rapidClicksOnTheSegments();
+    void keysOnALongWrappedLine_data();
+    void keysOnALongWrappedLine();
+    void keyStormOnLongWrappedLines_data();
+    void keyStormOnLongWrappedLines();
 
 private:
+    // Presses each key on `memo` and checks after each that the memo (and, for Memo1, Edit1)
+    // holds what the test works out for it; `where` names the run in a failure.
+    void pressAndCheck(QPlainTextEdit* memo, const QList<Key>& keys, const QString& where);
     void type(QWidget* field, const QString& text);
     void setField(QWidget* field, const QString& text);
     void clickLine(int line);
@@ -377,6 +464,159 @@ void BadInputTest::rapidClicksOnTheSegments() {
         }
     }
     QCOMPARE(Lines(memo1()).mid(1), QStringList{QStringLiteral("Например, 01100000")});
+}
+
+void BadInputTest::pressAndCheck(QPlainTextEdit* memo, const QList<Key>& keys,
+                                 const QString& where) {
+    const bool isMemo1 = memo == memo1();
+    QLineEdit* edit1 = edit("Edit1");
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const Key& k = keys[i];
+        const QTextCursor before = memo->textCursor();
+        const std::optional<QString> text =
+            TextAfter(window_test::Text(memo), before.anchor(), before.position(), k,
+                      QGuiApplication::clipboard()->text());
+        QString expectedEdit1 = edit1->text();
+        Press(memo, k);
+        const QString at = QStringLiteral("%1, key %2 (%3)").arg(where).arg(i).arg(Describe(k));
+        const QString got = window_test::Text(memo);
+        QVERIFY2(memo->hasFocus(), qPrintable(at));
+        if (isMemo1) {
+            QVERIFY2(!window_test::HoldsAllOfAToG(Lines(memo).first()), qPrintable(at));
+        }
+        if (!text) continue;
+        QString expected = *text;
+        if (isMemo1) Adopt(expected, expectedEdit1);
+        QVERIFY2(
+            got == expected,
+            qPrintable(at +
+                       QStringLiteral(": the memo holds \"%1\", not \"%2\"").arg(got, expected)));
+        QVERIFY2(edit1->text() == expectedEdit1, qPrintable(at + QStringLiteral(": Edit1")));
+    }
+}
+
+// The keys with which a line taller than the memo used to bring the program down, on a
+// wrapped line with the caret at its end or at its start.
+void BadInputTest::keysOnALongWrappedLine_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<bool>("fromStart");
+    QTest::addColumn<QList<Key>>("keys");
+    const Key pageUp{Qt::Key_PageUp};
+    const Key pageDown{Qt::Key_PageDown};
+    const Key enter{Qt::Key_Return};
+    const Key backspace{Qt::Key_Backspace};
+    const Key left{Qt::Key_Left};
+    const Key down{Qt::Key_Down};
+    const Key del{Qt::Key_Delete};
+    const Key typed{QChar(u'1')};
+    const struct {
+        const char* name;
+        bool fromStart;
+        QList<Key> keys;
+    } sequences[] = {
+        {"Page_Up Page_Down Enter Backspace", false, {pageUp, pageDown, enter, backspace}},
+        {"Enter Left Down Enter Backspace", false, {enter, left, down, enter, backspace}},
+        {"from the start: Page_Down twice, Enter, Backspace",
+         true,
+         {pageDown, pageDown, enter, backspace, pageUp, enter, backspace}},
+        {"typing and deleting after Page_Down",
+         true,
+         {pageDown, typed, typed, backspace, del, pageDown, enter, pageUp, backspace}},
+    };
+    for (const char* memo : {"Memo1", "Memo2"}) {
+        for (const auto& s : sequences) {
+            QTest::addRow("%s, %s", memo, s.name)
+                << QString::fromLatin1(memo) << s.fromStart << s.keys;
+        }
+    }
+}
+
+void BadInputTest::keysOnALongWrappedLine() {
+    QFETCH(QString, memo);
+    QFETCH(bool, fromStart);
+    QFETCH(QList<Key>, keys);
+    auto* target = control<QPlainTextEdit>(qPrintable(memo));
+    setField(target, LongLine());
+    const QTextBlock wrapped = target->document()->firstBlock();
+    QVERIFY(target->document()->documentLayout()->blockBoundingRect(wrapped).height() >
+            target->viewport()->height());
+    if (fromStart) target->moveCursor(QTextCursor::Start);
+    pressAndCheck(target, keys, QString::fromLatin1(QTest::currentDataTag()));
+}
+
+void BadInputTest::keyStormOnLongWrappedLines_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<unsigned>("seed");
+    for (const char* memo : {"Memo1", "Memo2"}) {
+        for (const unsigned seed : {1u, 2u, 3u}) {
+            QTest::addRow("%s, seed %u", memo, seed) << QString::fromLatin1(memo) << seed;
+        }
+    }
+}
+
+// Thousands of keys drawn at random from a seed, on lines taller than the memo. A failure
+// names the seed and the key; DISPCODE_STORM_SEED runs every row with another seed instead.
+void BadInputTest::keyStormOnLongWrappedLines() {
+    QFETCH(QString, memo);
+    QFETCH(unsigned, seed);
+    constexpr int kKeys = 3000;
+    bool given = false;
+    const unsigned other = qEnvironmentVariableIntValue("DISPCODE_STORM_SEED", &given);
+    if (given) seed = other;
+    std::mt19937 random(seed);
+
+    auto* target = control<QPlainTextEdit>(qPrintable(memo));
+    setField(target, LongLine() + QStringLiteral("\n11100000\n") + LongLine(450));
+    QGuiApplication::clipboard()->setText(QStringLiteral("01\n") + LongLine(500));
+
+    // Mostly editing and moving; now and then an undo or redo, a paste of another long line,
+    // a letter that may complete an order line, or an order typed at the top.
+    const QString ordinary = QStringLiteral("0101 xЖё.");
+    const QString letters = QStringLiteral("abcdefg");
+    const struct {
+        int weight;
+        Key key;
+    } table[] = {
+        {12, {Qt::Key_Return}},
+        {2, {Qt::Key_Enter, Qt::KeypadModifier}},
+        {12, {Qt::Key_Backspace}},
+        {8, {Qt::Key_Delete}},
+        {4, {Qt::Key_Left}},
+        {4, {Qt::Key_Right}},
+        {5, {Qt::Key_Up}},
+        {5, {Qt::Key_Down}},
+        {6, {Qt::Key_PageUp}},
+        {6, {Qt::Key_PageDown}},
+        {3, {Qt::Key_Home}},
+        {3, {Qt::Key_End}},
+        {1, {Qt::Key_Home, Qt::ControlModifier}},
+        {1, {Qt::Key_End, Qt::ControlModifier}},
+        {4, {Qt::Key_Z, Qt::ControlModifier}},
+        {3, {Qt::Key_Y, Qt::ControlModifier}},
+        {1, {Qt::Key_V, Qt::ControlModifier}},
+    };
+    constexpr int kTypedWeight = 30;
+    constexpr int kLetterWeight = 3;
+    constexpr int kOrderAtTopWeight = 1;
+    std::vector<int> weights{kTypedWeight, kLetterWeight, kOrderAtTopWeight};
+    for (const auto& row : table) weights.push_back(row.weight);
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+
+    QList<Key> keys;
+    for (int i = 0; i < kKeys; ++i) {
+        const int choice = pick(random);
+        if (choice == 0) {
+            keys.append(Key(ordinary[random() % ordinary.size()]));
+        } else if (choice == 1) {
+            keys.append(Key(letters[random() % letters.size()]));
+        } else if (choice == 2) {
+            keys.append({Qt::Key_Home, Qt::ControlModifier});
+            for (const QChar c : QStringLiteral("gfedcba")) keys.append(Key(c));
+        } else {
+            keys.append(table[choice - 3].key);
+        }
+    }
+    pressAndCheck(target, keys, QStringLiteral("seed %1").arg(seed));
 }
 
 QTEST_MAIN(BadInputTest)
