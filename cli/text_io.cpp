@@ -178,6 +178,34 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::siz
             while (i < n && static_cast<unsigned char>(src[i]) < 0x80) *dest++ = src[i++];
             continue;
         }
+#if defined(__SSE2__)
+        // Eight Russian letters a step while they last: the letters of a Cyrillic word.
+        while ((lead == 0xD0 || lead == 0xD1) && i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            // In each 16-bit lane the lead byte is the low half, the continuation the high.
+            const __m128i leads = _mm_and_si128(v, _mm_set1_epi16(0x00FE));
+            const __m128i marks = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC000)));
+            const __m128i form =
+                _mm_and_si128(_mm_cmpeq_epi16(leads, _mm_set1_epi16(0x00D0)),
+                              _mm_cmpeq_epi16(marks, _mm_set1_epi16(static_cast<short>(0x8000))));
+            // (lead & 1) * 64 + (continuation & 0x3F) - 0x10: U+0410..U+044F give 0..0x3F.
+            const __m128i c = _mm_sub_epi16(
+                _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(1)), 6),
+                              _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x3F))),
+                _mm_set1_epi16(0x10));
+            const __m128i letter = _mm_cmpeq_epi16(
+                _mm_and_si128(c, _mm_set1_epi16(static_cast<short>(0xFFC0))), _mm_setzero_si128());
+            if (_mm_movemask_epi8(_mm_and_si128(form, letter)) != 0xFFFF) break;
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(dest),
+                _mm_packus_epi16(_mm_add_epi16(c, _mm_set1_epi16(0xC0)), _mm_setzero_si128()));
+            dest += 8;
+            i += 16;
+            if (i == n) break;
+            lead = static_cast<unsigned char>(src[i]);
+        }
+        if (i >= n) continue;
+#endif
         // Russian letters (U+0410..U+044F, leads 0xD0 and 0xD1) by arithmetic, in a run.
         while ((lead == 0xD0 || lead == 0xD1) && i + 1 < n) {
             const auto next = static_cast<unsigned char>(src[i + 1]);
@@ -257,6 +285,27 @@ char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
         // Russian letters (0xC0..0xFF, U+0410..U+044F), always two bytes, and ASCII, eight
         // bytes at a time where it can.
         const auto b = static_cast<unsigned char>(src[i]);
+#if defined(__SSE2__)
+        if (b >= 0xC0 && i + 8 <= n) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+            // Eight Russian letters, 0xC0..0xFF (-64..-1 as signed bytes), at once.
+            const __m128i letters = _mm_and_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
+                                                  _mm_cmpgt_epi8(v, _mm_set1_epi8(-65)));
+            if ((_mm_movemask_epi8(letters) & 0xFF) == 0xFF) {
+                // U+0410 + (b - 0xC0) less 0x400: 0x10..0x4F, whose top bit picks D0 or D1.
+                const __m128i t =
+                    _mm_sub_epi16(_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_set1_epi16(0xB0));
+                const __m128i leads = _mm_add_epi16(_mm_srli_epi16(t, 6), _mm_set1_epi16(0xD0));
+                const __m128i trails =
+                    _mm_or_si128(_mm_and_si128(t, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_or_si128(leads, _mm_slli_epi16(trails, 8)));
+                out += 16;
+                i += 8;
+                continue;
+            }
+        }
+#endif
         if (b >= 0xC0) {
             const unsigned c = 0x410u + (b - 0xC0u);
             out[0] = static_cast<char>(0xC0u | (c >> 6));
