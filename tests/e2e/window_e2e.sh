@@ -297,6 +297,18 @@ case_close() {
     [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }
 }
 
+# Another program destroys the X11 window, as xdotool windowclose does; the program must not
+# run on without a window. Starts a second instance of its own, after the first has ended.
+case_destroyed_from_outside() {
+    x11_launch "$program" '^Form1$'
+    xdotool windowclose "$X11_WIN" || { echo "xdotool windowclose failed" >&2; return 1; }
+    x11_poll "$X11_TIMEOUT" x11_program_ended ||
+        { echo "the program still runs after its window was destroyed" >&2; return 1; }
+    local rc=0
+    wait "$X11_APP_PID" || rc=$?
+    [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }
+}
+
 write_screenshot() {
     local ext l r t b info w h
     ext=$(x11_frame_extents)
@@ -336,5 +348,6 @@ run_case "leaving LCDDat and entering it again writes the clipboard again" case_
 [[ -n "$screenshot" ]] && write_screenshot
 run_case "typed guillemets, em dash and degree sign, and a pasted euro sign, give their codes" case_lcd_signs
 run_case "Alt+F4 closes the window and the program ends with exit code 0" case_close
+run_case "the window destroyed by another program (xdotool windowclose) ends the program with 0" case_destroyed_from_outside
 
 x11_log "all $case_no cases passed"
