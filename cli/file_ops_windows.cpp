@@ -185,6 +185,18 @@ void UseBinaryMode(std::FILE* file) {
     _setmode(_fileno(file), _O_BINARY);
 }
 
+std::FILE* OpenToRead(const std::string& path) {
+    const std::wstring name = Widen(path);
+    std::FILE* file = _wfopen(name.c_str(), L"rb");
+    if (file != nullptr) return file;
+    // Windows opens no folder as a file, and says only that access is denied.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+    }
+    return nullptr;
+}
+
 Replacement::Replacement(const std::string& target) : m_name(target) {
     const std::wstring given = Widen(target);
     HANDLE original = OpenExisting(given, GENERIC_READ);
