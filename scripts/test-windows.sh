@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds dispcode-cli.exe and its release zip (scripts/release-windows.sh), then runs the
-# command-line test table against the .exe under Wine, with the same expectations as for the
-# Linux build. Part of scripts/test.sh.
+# command-line tests (cli_test.py and remap_test.py) against the .exe under Wine, with the same
+# expectations as for the Linux build. Part of scripts/test.sh.
 #
 # One Wine session serves every run: its prefix lives in build-windows/wine (created on the
 # first use, a few seconds), and its server and services start once here and stop at the end.
@@ -42,5 +42,9 @@ for suite in cases stream makefile; do
     echo "== cli.$suite under Wine"
     python3 tests/cli/cli_test.py --cli "$exe" --version "$version" \
         --makefile tests/cli/strings.mk "$suite" || failed=1
+done
+for suite in fixtures cases files stream makefile; do
+    echo "== cli.remap_$suite under Wine"
+    python3 tests/cli/remap_test.py --cli "$exe" "$suite" || failed=1
 done
 exit "$failed"
