@@ -142,8 +142,9 @@ bool CloseDurably(std::FILE* file, DWORD& error) {
     return ok;
 }
 
-// The old file under a second name: a hard link where the file system has them, else a copy;
-// an older backup is replaced only once the new one is complete.
+// A copy of the old file under a second name, put there only once it is complete. Not a hard
+// link as on POSIX: ReplaceFileW hands the old file's identity on to the new one, and what it
+// then does to another name of the old file is not documented.
 void KeepBackup(const std::wstring& target, const std::string& backup) {
     const std::wstring name = Widen(backup);
     std::wstring temporary;
@@ -152,9 +153,7 @@ void KeepBackup(const std::wstring& target, const std::string& backup) {
         throw IoError(Failure("cannot write the backup", backup, GetLastError()));
     }
     CloseHandle(placeholder);
-    DeleteFileW(temporary.c_str());
-    if (!CreateHardLinkW(temporary.c_str(), target.c_str(), nullptr) &&
-        !CopyFileW(target.c_str(), temporary.c_str(), TRUE)) {
+    if (!CopyFileW(target.c_str(), temporary.c_str(), FALSE)) {
         const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
         throw IoError(Failure("cannot write the backup", backup, error));

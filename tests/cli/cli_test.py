@@ -1129,7 +1129,8 @@ def help_options(cli, command):
 
 def roff_text(line):
     """A line of an example block as it reads on the page."""
-    for escape, char in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
+    for escape, char in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\"),
+                         ("\\&", "")]:
         line = line.replace(escape, char)
     return line
 

@@ -62,7 +62,7 @@ check_layout() {
     f="$root/share/doc/dispcode/changelog.gz"
     gzip -t "$f" 2>/dev/null || fail "no changelog.gz in share/doc/dispcode"
     [[ "$(zcat "$f" | head -n 1)" == "dispcode ($version) "* ]] || fail "the changelog does not begin with $version"
-    for f in share/man/man1/dispcode.1 share/man/man1/dispcode-cli.1; do
+    for f in share/man/man1/dispcode.1.gz share/man/man1/dispcode-cli.1.gz; do
         [[ -s "$root/$f" ]] || fail "no $f"
         warnings=$(MANWIDTH=80 man --warnings -l "$root/$f" 2>&1 >/dev/null)
         [[ -z "$warnings" ]] || fail "$f renders with warnings: $warnings"
