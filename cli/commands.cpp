@@ -41,28 +41,34 @@ struct LcdTables {
     // ", 0xNN" for each code, padded to eight bytes so that a line of items is copied in
     // whole words.
     std::array<std::array<char, 8>, 256> item{};
+    // The same for each Windows-1251 character, through the mapping.
+    std::array<std::array<char, 8>, 256> charItem{};
 };
 
+// Built before main, so that the per-character paths pay no guard of a function-local static.
+const LcdTables kLcdTables = [] {
+    LcdTables t;
+    for (unsigned b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        unsigned char f = 0;
+        if (lcd::WinToLcdChar(c) == 0x20 && c != 0x20) f |= kShowsBlank;
+        // 0x98 is the one unassigned byte of the code page, a C1 control once in UTF-8.
+        if (c < 0x20 || c == 0x7F || c == 0x98) f |= kControl;
+        if (c == '\r' || c == '\n') f |= kLineBreak;
+        if (c == '*' || c == '/') f |= kCommentEdge;
+        if (c == '\\') f |= kBackslash;
+        t.flags[b] = f;
+        const std::array<char, 8> item = {',', ' ', '0', 'x', kHex[b >> 4], kHex[b & 0xF], 0, 0};
+        t.item[b] = item;
+    }
+    for (unsigned b = 0; b < 256; ++b) {
+        t.charItem[b] = t.item[lcd::WinToLcdChar(static_cast<unsigned char>(b))];
+    }
+    return t;
+}();
+
 const LcdTables& Lcd() {
-    static const LcdTables tables = [] {
-        LcdTables t;
-        for (unsigned b = 0; b < 256; ++b) {
-            const auto c = static_cast<unsigned char>(b);
-            unsigned char f = 0;
-            if (lcd::WinToLcdChar(c) == 0x20 && c != 0x20) f |= kShowsBlank;
-            // 0x98 is the one unassigned byte of the code page, a C1 control once in UTF-8.
-            if (c < 0x20 || c == 0x7F || c == 0x98) f |= kControl;
-            if (c == '\r' || c == '\n') f |= kLineBreak;
-            if (c == '*' || c == '/') f |= kCommentEdge;
-            if (c == '\\') f |= kBackslash;
-            t.flags[b] = f;
-            const std::array<char, 8> item = {',',          ' ',           '0', 'x',
-                                              kHex[b >> 4], kHex[b & 0xF], 0,   0};
-            t.item[b] = item;
-        }
-        return t;
-    }();
-    return tables;
+    return kLcdTables;
 }
 
 int HexDigit(char c) {
@@ -241,23 +247,24 @@ private:
     void PutItems(std::string_view codes, bool trailingComma) {
         const LcdTables& t = Lcd();
         const bool escaped = codes.data() == m_codes.data();
+        const auto& items = escaped ? t.item : t.charItem;
         const std::size_t n = codes.size();
         constexpr std::size_t kPerChunk = (LineWriter::kChunk - 16) / 6;
-        bool first = true;
+        bool first = n == 0;
         for (std::size_t start = 0; start < n; start += kPerChunk) {
             const std::size_t end = std::min(n, start + kPerChunk);
             char* p = m_output.Reserve(LineWriter::kChunk);
             char* const begin = p;
-            for (std::size_t i = start; i < end; ++i) {
-                const char* item = t.item[Code(codes, i, escaped)].data();
-                if (first) {
-                    std::memcpy(p, item + 2, 4);
-                    p += 4;
-                    first = false;
-                } else {
-                    std::memcpy(p, item, 8);
-                    p += 6;
-                }
+            std::size_t i = start;
+            if (i == 0) {
+                // The first item has no ", " before it.
+                std::memcpy(p, items[static_cast<unsigned char>(codes[0])].data() + 2, 4);
+                p += 4;
+                i = 1;
+            }
+            for (; i < end; ++i) {
+                std::memcpy(p, items[static_cast<unsigned char>(codes[i])].data(), 8);
+                p += 6;
             }
             m_output.Commit(static_cast<std::size_t>(p - begin));
         }

@@ -356,7 +356,7 @@ std::string DescribeCharacter(unsigned char cp1251) {
 LineWriter::LineWriter(platform::Handle handle)
     : m_handle(handle), m_data(new char[kOutputSize]), m_capacity(kOutputSize) {}
 
-void LineWriter::Append(std::string_view text) {
+void LineWriter::AppendInParts(std::string_view text) {
     while (!text.empty()) {
         if (m_size == m_capacity) Drain();
         const std::size_t part = std::min(text.size(), m_capacity - m_size);

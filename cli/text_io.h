@@ -6,6 +6,7 @@
 // that fits the read buffer is never copied before it is decoded.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -109,7 +110,16 @@ class LineWriter {
 public:
     explicit LineWriter(platform::Handle handle);
 
-    void Append(std::string_view text);
+    void Append(std::string_view text) {
+        // The short pieces of a table line are copied here, where the compiler sees their size.
+        if (text.empty()) return;
+        if (text.size() <= m_capacity - m_size) {
+            std::memcpy(m_data.get() + m_size, text.data(), text.size());
+            m_size += text.size();
+        } else {
+            AppendInParts(text);
+        }
+    }
     void Append(char c) {
         if (m_size == m_capacity) Drain();
         m_data[m_size++] = c;
@@ -134,6 +144,7 @@ public:
     static constexpr std::size_t kChunk = 1 << 15;
 
 private:
+    void AppendInParts(std::string_view text);
     // Writes the buffer out once it holds enough to be worth a system call, else grows it.
     void Drain();
 
