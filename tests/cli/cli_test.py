@@ -1044,14 +1044,22 @@ def run_makefile(cli, makefile):
     return failures
 
 
-COMMANDS = ["lcd", "reorder", "show"]
+def help_text(cli, command):
+    args = [cli] + ([command] if command else []) + ["--help"]
+    return subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
 
 
 def help_options(cli, command):
     """The long options that --help lists, for the program ("") or one command."""
-    args = [cli] + ([command] if command else []) + ["--help"]
-    text = subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
+    text = help_text(cli, command)
     return {m.group(1) for m in re.finditer(r"^\s+(?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
+
+
+def help_commands(cli):
+    """The commands that the program's --help lists, so that a new one needs its page section
+    and its completions."""
+    text = help_text(cli, "").split("Subcommands:", 1)[1]
+    return [m.group(1) for m in re.finditer(r"^  ([a-z][a-z0-9-]*) ", text, re.M)]
 
 
 def roff_text(line):
@@ -1114,6 +1122,7 @@ def run_man_examples(cli, source, makefile):
 
 
 def run_docs(cli, man_pages, completions, makefile):
+    commands = help_commands(cli)
     failures = 0
     env = clean_env()
     env["LC_ALL"] = "C.UTF-8"  # the pages hold Cyrillic, which an ASCII terminal cannot show
@@ -1132,7 +1141,7 @@ def run_docs(cli, man_pages, completions, makefile):
     with open(cli_page, encoding="utf-8") as f:
         source = f.read()
     problems = []
-    for command in COMMANDS:
+    for command in commands:
         if f"\n.SS {command}\n" not in source:
             problems.append(f"no section for {command}")
         for option in sorted(help_options(cli, command) - {"--help"}):
@@ -1145,9 +1154,9 @@ def run_docs(cli, man_pages, completions, makefile):
     report("man_dispcode-cli.1_examples_give_what_they_show", problems)
     failures += bool(problems)
 
-    failures += run_bash_completion(cli, os.path.join(completions, "dispcode-cli.bash"))
-    failures += run_fish_completion(cli, os.path.join(completions, "dispcode-cli.fish"))
-    failures += run_zsh_completion(cli, completions)
+    failures += run_bash_completion(cli, commands, os.path.join(completions, "dispcode-cli.bash"))
+    failures += run_fish_completion(cli, commands, os.path.join(completions, "dispcode-cli.fish"))
+    failures += run_zsh_completion(cli, commands, completions)
     return failures
 
 
@@ -1165,7 +1174,6 @@ def bash_complete(script, words):
 
 
 BASH_CASES = [
-    ("commands", ["dispcode-cli", ""], ["lcd", "reorder", "show", "--help", "--version"]),
     ("command_prefix", ["dispcode-cli", "re"], ["reorder"]),
     ("format_values", ["dispcode-cli", "lcd", "--format", ""], ["dt", "db", "retlw", "c", "cstring"]),
     ("format_value_prefix", ["dispcode-cli", "lcd", "--format", "c"], ["c", "cstring"]),
@@ -1178,7 +1186,7 @@ BASH_CASES = [
 ]
 
 
-def run_bash_completion(cli, script):
+def run_bash_completion(cli, commands, script):
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         open(os.path.join(work, "font.txt"), "w").close()
@@ -1197,21 +1205,21 @@ def run_bash_completion(cli, script):
 
     # What the completion offers is what the program takes.
     problems = []
-    for command in [""] + COMMANDS:
+    for command in [""] + commands:
         words = ["dispcode-cli"] + ([command] if command else []) + ["--"]
         _, _, got = bash_complete(script, words)
         expected = help_options(cli, command) | ({"--"} if command else set())
         if set(got) != expected:
             problems.append(f"{command or 'program'}: offers {sorted(got)}, takes {sorted(expected)}")
     _, _, got = bash_complete(script, ["dispcode-cli", ""])
-    if not set(COMMANDS) <= set(got):
-        problems.append(f"commands offered: {got}")
+    if set(got) != set(commands) | {"--help", "--version"}:
+        problems.append(f"offers {sorted(got)} for a command, the commands are {commands}")
     report("bash_completion_offers_every_option_of_the_help", problems)
     failures += bool(problems)
     return failures
 
 
-def run_fish_completion(cli, script):
+def run_fish_completion(cli, commands, script):
     fish = shutil.which("fish")
     if fish is None:
         report("fish_completion", ["fish is not installed"])
@@ -1223,14 +1231,14 @@ def run_fish_completion(cli, script):
         return done.returncode, done.stderr, [w.split("\t")[0] for w in done.stdout.decode().splitlines()]
 
     problems = []
-    for command in COMMANDS:
+    for command in commands:
         status, stderr, got = complete(f"dispcode-cli {command} --")
         expected = help_options(cli, command)
         if status != 0 or stderr or set(got) != expected:
             problems.append(f"{command}: status {status}, stderr {stderr!r}, offers {sorted(got)}, "
                             f"takes {sorted(expected)}")
     for line, expected in [
-        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
     ]:
@@ -1241,7 +1249,7 @@ def run_fish_completion(cli, script):
     return bool(problems)
 
 
-def run_zsh_completion(cli, completions):
+def run_zsh_completion(cli, commands, completions):
     zsh = shutil.which("zsh")
     if zsh is None:
         report("zsh_completion", ["zsh is not installed"])
@@ -1254,13 +1262,13 @@ def run_zsh_completion(cli, completions):
         return set(done.stdout.decode().split())
 
     problems = []
-    for command in [""] + COMMANDS:
+    for command in [""] + commands:
         line = "dispcode-cli " + (command + " " if command else "") + "--"
         got = complete(line)
         if got != help_options(cli, command):
             problems.append(f"{line!r}: offers {sorted(got)}, takes {sorted(help_options(cli, command))}")
     for line, expected in [
-        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
     ]:
