@@ -1,14 +1,258 @@
 #include "app/application.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace app {
 
+namespace {
+
+// The value after "-name" or "--name" among the arguments, as QGuiApplication reads its own.
+QString ArgumentValue(int argc, char** argv, std::string_view name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with("--")) arg.remove_prefix(1);
+        if (arg == name) return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return {};
+}
+
+// The connection that found the X server open. An X server started without -noreset, as
+// xvfb-run starts Xvfb, resets when its last client leaves, and a connection made during the
+// reset fails; so this one stays until Qt has its own.
+xcb_connection_t* heldXConnection = nullptr;
+
+void ReleaseXConnection() {
+    if (heldXConnection) xcb_disconnect(heldXConnection);
+    heldXConnection = nullptr;
+}
+
+// Connecting is the only sure test: DISPLAY may name a server that is gone, or one that
+// refuses this user.
+bool XDisplayOpens(const QString& display) {
+    const QByteArray name = display.toLocal8Bit();
+    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    ReleaseXConnection();
+    heldXConnection = connection;
+    return true;
+}
+
+bool WaylandPluginInstalled() {
+    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
+    folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
+    for (const QString& folder : folders) {
+        if (!QDir(folder + QStringLiteral("/platforms"))
+                 .entryList({QStringLiteral("libqwayland*.so")}, QDir::Files)
+                 .isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why the Wayland platform cannot start, or an empty text. The socket is found as libwayland
+// finds it: WAYLAND_DISPLAY (default wayland-0), relative to XDG_RUNTIME_DIR unless absolute.
+QString WaylandProblem() {
+    if (!WaylandPluginInstalled()) {
+        return QStringLiteral(
+            "Qt's Wayland platform plugin is not installed (package qt6-wayland)");
+    }
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
+    QString socketName = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (socketName.isEmpty()) socketName = QStringLiteral("wayland-0");
+    QString path = socketName;
+    if (!path.startsWith(u'/')) {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) {
+            return QStringLiteral(
+                       "XDG_RUNTIME_DIR is empty, so the Wayland socket %1 cannot be found")
+                .arg(socketName);
+        }
+        path = runtime + u'/' + socketName;
+    }
+    const QByteArray file = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    bool answers = false;
+    if (static_cast<std::size_t>(file.size()) < sizeof address.sun_path) {
+        std::memcpy(address.sun_path, file.constData(), static_cast<std::size_t>(file.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0) {
+            answers =
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+        }
+    }
+    if (!answers) return QStringLiteral("no Wayland compositor answers at %1").arg(path);
+    return {};
+}
+
+QString XProblem(const QString& display) {
+    if (display.isEmpty()) return QStringLiteral("DISPLAY is empty");
+    if (!XDisplayOpens(display)) return QStringLiteral("cannot open the X display %1").arg(display);
+    return {};
+}
+
+// Ends the event loop once the watched window's X11 window is destroyed by someone else. Qt
+// destroys its own native windows only after dropping them from the widget, so a destruction
+// of the id the widget still holds came from outside.
+class WindowWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit WindowWatch(QWidget* window) : m_window(window) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || !m_window) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        if (destroyed->window != m_window->internalWinId()) return false;
+        m_window = nullptr;
+        // On the way out Qt destroys the window once more and would report the server's
+        // refusal of a window that is gone already.
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));
+        QCoreApplication::exit(0);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+}  // namespace
+
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), m_title(TitleFor(applicationFilePath())) {}
+    : QApplication(argc, argv), m_title(TitleFor(applicationFilePath())) {
+    ReleaseXConnection();
+    setApplicationVersion(QStringLiteral(DISPCODE_VERSION));
+    setDesktopFileName(QString::fromLatin1(kDesktopId));
+}
+
+Application::~Application() {
+    if (m_watch) removeNativeEventFilter(m_watch.get());
+}
+
+std::optional<int> Application::EndsBeforeStart(int argc, char** argv) {
+    if (argc > 1) {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments += QString::fromLocal8Bit(argv[i]);
+        const QString name = QFileInfo(arguments.first()).fileName();
+        QCoreApplication::setApplicationName(name);
+        QCoreApplication::setApplicationVersion(QStringLiteral(DISPCODE_VERSION));
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral(
+            "Seven-segment patterns and HD44780 Cyrillic LCD codes for PIC firmware, in one "
+            "window.\nThe window takes no arguments; other arguments are ignored."));
+        // Qt's own one-dash options (-platform, -reverse) must not read as bundles of letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                      QStringLiteral("Displays this help."));
+        parser.addOption(help);
+        const QCommandLineOption version = parser.addVersionOption();
+        // Unknown options only make parse() report an error, which is ignored on purpose.
+        (void)parser.parse(arguments);
+        if (parser.isSet(help)) {
+            std::fputs(
+                qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), name)),
+                stdout);
+            return 0;
+        }
+        if (parser.isSet(version)) {
+            std::printf("%s %s\n", qPrintable(name), DISPCODE_VERSION);
+            return 0;
+        }
+    }
+    const QString missing = MissingDisplay(argc, argv);
+    if (!missing.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(missing));
+        return 1;
+    }
+    return std::nullopt;
+}
+
+QString Application::MissingDisplay(int argc, char** argv) {
+    QString platforms = ArgumentValue(argc, argv, "-platform");
+    if (platforms.isEmpty()) platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
+    QString display = ArgumentValue(argc, argv, "-display");
+    if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
+
+    QStringList problems;
+    if (!platforms.isEmpty()) {
+        // A list such as "wayland;xcb" is tried in order; one platform that starts is enough.
+        for (const QString& entry : platforms.split(u';', Qt::SkipEmptyParts)) {
+            const QString platform = entry.section(u':', 0, 0);
+            QString problem;
+            if (platform == u"xcb") {
+                problem = XProblem(display);
+            } else if (platform.startsWith(u"wayland")) {
+                problem = WaylandProblem();
+            }
+            if (problem.isEmpty()) return {};
+            problems += problem;
+        }
+    } else {
+        const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+                             qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland";
+        if (display.isEmpty() && !wayland) {
+            problems += QStringLiteral("DISPLAY and WAYLAND_DISPLAY are both empty");
+        } else {
+            if (!display.isEmpty()) {
+                const QString problem = XProblem(display);
+                if (problem.isEmpty()) return {};
+                problems += problem;
+            }
+            if (wayland) {
+                const QString problem = WaylandProblem();
+                if (problem.isEmpty()) return {};
+                problems += problem;
+            }
+        }
+    }
+    if (problems.isEmpty()) return {};
+    return QStringLiteral(
+               "dispcode: no display to open: %1; start it in a desktop session or over ssh -X, "
+               "or on a virtual X server: xvfb-run -a dispcode")
+        .arg(problems.join(QStringLiteral("; ")));
+}
+
+QIcon Application::MainIcon() {
+    // MAINICON is the 32-pixel drawing; the other sizes are the same drawing for panels and
+    // docks.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/dispcode-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+void Application::EndWithWindow(QWidget* window) {
+    if (m_watch || platformName() != u"xcb") return;
+    window->winId();
+    m_watch = std::make_unique<WindowWatch>(window);
+    installNativeEventFilter(m_watch.get());
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QString>
+#include <memory>
+#include <optional>
+
+class QAbstractNativeEventFilter;
+class QWidget;
 
 namespace app {
 
@@ -12,7 +17,31 @@ namespace app {
 class Application final : public QApplication {
     Q_OBJECT
 public:
+    // The one id of the desktop entry, the AppStream metainfo and the icon; on Wayland it is
+    // also the window's app id, by which docks find the entry.
+    static constexpr const char* kDesktopId = "io.github.dispcode.Dispcode";
+
     Application(int& argc, char** argv);
+    ~Application() override;
+
+    // What happens before any window: --help and --version print and end with 0, and without
+    // a display to open one line says what is missing and the program ends with 1 (Qt would
+    // abort with several lines instead). Any other argument is ignored. Returns the exit code
+    // when the program ends here.
+    static std::optional<int> EndsBeforeStart(int argc, char** argv);
+
+    // Why no window could open, or an empty text when a display is there. Follows Qt's choice
+    // of platform: the -platform argument, QT_QPA_PLATFORM, or else X11 or Wayland, whichever
+    // can be reached; platforms that need no display (offscreen) always pass.
+    static QString MissingDisplay(int argc, char** argv);
+
+    // The window drawn from every size of MAINICON.
+    static QIcon MainIcon();
+
+    // Ends the event loop with 0 when another program destroys the window's X11 window
+    // (xdotool windowclose, a window manager that destroys instead of closing), which
+    // otherwise leaves the program running with no window at all.
+    void EndWithWindow(QWidget* window);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -29,6 +58,7 @@ private:
     void ShowFailure(const QString& failure);
 
     QString m_title;
+    std::unique_ptr<QAbstractNativeEventFilter> m_watch;
 };
 
 }  // namespace app

@@ -1,5 +1,8 @@
 #include "app/controls.h"
 
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -7,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <limits>
 
@@ -18,6 +22,31 @@ namespace {
 
 bool IsLineBreak(QChar c) {
     return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// A drop is a paste of the dropped text: the source keeps its text, as it does when the user
+// copies from it, whatever it offered. A source that offers no copy gets no drop.
+bool TakeAsCopy(QDropEvent& event) {
+    if ((event.possibleActions() & Qt::CopyAction) == 0) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(Qt::CopyAction);
+    return true;
+}
+
+// `handle` runs the base class's handler of a drag entering or moving over the control.
+template <typename Event, typename Handle>
+void DragAsCopy(Event* event, Handle handle) {
+    handle();
+    if (event->isAccepted()) TakeAsCopy(*event);
+}
+
+template <typename Handle>
+void DropAsCopy(QDropEvent* event, Handle handle) {
+    if (!TakeAsCopy(*event)) return;
+    handle();
+    if (event->isAccepted()) event->setDropAction(Qt::CopyAction);
 }
 
 }  // namespace
@@ -38,14 +67,34 @@ QValidator::State SingleLineCp1251Validator::validate(QString& input, int& pos) 
         pos = std::min(pos, static_cast<int>(input.size()));
     }
     input = Cp1251Safe(input, pos);
+    if (m_limit > 0 && input.size() > m_limit) {
+        // The field held no more than the limit before, so the excess came with the text just
+        // inserted, which ends at the cursor: keep as much of its start as fits. Each character
+        // is one UTF-16 unit by now, an emoji's '?' too, so sizes count characters.
+        const int excess = static_cast<int>(input.size()) - m_limit;
+        const int cut = std::min(excess, pos);
+        input.remove(pos - cut, cut);
+        pos -= cut;
+        input.truncate(m_limit);
+        pos = std::min(pos, m_limit);
+        // Nothing of it fits: the key or the paste is refused and the text stays as it was,
+        // with no change to report.
+        if (input == m_accepted) return Invalid;
+    }
+    m_accepted = input;
     return Acceptable;
 }
 
-LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new SingleLineCp1251Validator(this));
+LineEdit::LineEdit(QWidget* parent)
+    : QLineEdit(parent), m_validator(new SingleLineCp1251Validator(this)) {
+    setValidator(m_validator);
     // QLineEdit cuts every text at 32767 characters unless told otherwise; an adopted order line
-    // must reach Edit1 whole. LCDSrc sets its own limit.
+    // must reach Edit1 whole. Its own limit would count UTF-16 units, an emoji as two.
     setMaxLength(std::numeric_limits<int>::max());
+}
+
+void LineEdit::setCharacterLimit(int limit) {
+    m_validator->setLimit(limit);
 }
 
 namespace {
@@ -56,6 +105,18 @@ bool WindowLevel(Qt::FocusReason reason) {
 }
 
 }  // namespace
+
+void LineEdit::dragEnterEvent(QDragEnterEvent* event) {
+    DragAsCopy(event, [&] { QLineEdit::dragEnterEvent(event); });
+}
+
+void LineEdit::dragMoveEvent(QDragMoveEvent* event) {
+    DragAsCopy(event, [&] { QLineEdit::dragMoveEvent(event); });
+}
+
+void LineEdit::dropEvent(QDropEvent* event) {
+    DropAsCopy(event, [&] { QLineEdit::dropEvent(event); });
+}
 
 void LineEdit::focusOutEvent(QFocusEvent* event) {
     m_keptFocusWhileAway = WindowLevel(event->reason());
@@ -95,6 +156,17 @@ void Memo::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_leftPressedInside = true;
         m_releaseEndsDoubleClick = false;
+        // Qt starts dragging the selected text on a press inside the selection; a memo of the
+        // desktop this window comes from has no such drag, and the press starts a new
+        // selection there as it does anywhere else. Shift extends the selection instead.
+        if (event->modifiers() != Qt::ShiftModifier && textCursor().hasSelection()) {
+            QTextCursor caret = textCursor();
+            caret.clearSelection();
+            // Setting the cursor scrolls to it, and the press would land on another line.
+            const int scrolled = verticalScrollBar()->value();
+            setTextCursor(caret);
+            verticalScrollBar()->setValue(scrolled);
+        }
     }
     QPlainTextEdit::mousePressEvent(event);
 }
@@ -119,16 +191,20 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
 
 void Memo::keyPressEvent(QKeyEvent* event) {
     // Qt gives Shift+Enter a line separator inside the line, which the tools would read as part
-    // of it, and Ctrl+Enter nothing at all: every Enter starts a new line, as Enter alone does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // of it, and Ctrl+Enter nothing at all: every Enter starts a new line, as Enter alone does,
+    // and so does a key that types a line or paragraph separator.
+    const QString typed = event->text();
+    const bool separator = typed == QChar::LineSeparator || typed == QChar::ParagraphSeparator;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || separator;
+    const int key = separator ? Qt::Key_Return : event->key();
     const Qt::KeyboardModifiers modifiers =
         enter ? event->modifiers() & Qt::KeypadModifier : event->modifiers();
-    const QString text = enter ? QStringLiteral("\r") : Cp1251Safe(event->text());
-    if (modifiers == event->modifiers() && text == event->text()) {
+    const QString text = enter ? QStringLiteral("\r") : Cp1251Safe(typed);
+    if (key == event->key() && modifiers == event->modifiers() && text == typed) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    QKeyEvent copy(event->type(), event->key(), modifiers, event->nativeScanCode(),
+    QKeyEvent copy(event->type(), key, modifiers, event->nativeScanCode(),
                    event->nativeVirtualKey(), event->nativeModifiers(), text, event->isAutoRepeat(),
                    event->count());
     QPlainTextEdit::keyPressEvent(&copy);
@@ -136,18 +212,30 @@ void Memo::keyPressEvent(QKeyEvent* event) {
 }
 
 void Memo::inputMethodEvent(QInputMethodEvent* event) {
-    const QString safe = Cp1251Safe(event->commitString());
+    const QString safe = Cp1251SafeLines(event->commitString());
     if (safe != event->commitString()) {
         event->setCommitString(safe, event->replacementStart(), event->replacementLength());
     }
     QPlainTextEdit::inputMethodEvent(event);
 }
 
+void Memo::dragEnterEvent(QDragEnterEvent* event) {
+    DragAsCopy(event, [&] { QPlainTextEdit::dragEnterEvent(event); });
+}
+
+void Memo::dragMoveEvent(QDragMoveEvent* event) {
+    DragAsCopy(event, [&] { QPlainTextEdit::dragMoveEvent(event); });
+}
+
+void Memo::dropEvent(QDropEvent* event) {
+    DropAsCopy(event, [&] { QPlainTextEdit::dropEvent(event); });
+}
+
 void Memo::insertFromMimeData(const QMimeData* source) {
     // Paste and drop both arrive here; a plain-text memo takes only the text.
     if (source == nullptr || !source->hasText()) return;
     QMimeData safe;
-    safe.setText(Cp1251Safe(source->text()));
+    safe.setText(Cp1251SafeLines(source->text()));
     QPlainTextEdit::insertFromMimeData(&safe);
 }
 

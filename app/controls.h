@@ -15,18 +15,30 @@
 namespace app {
 
 // Keeps a single-line edit to what the tools can hold: the first line of a multi-line paste,
-// and '?' for each character that Windows-1251 lacks.
+// and '?' for each character that Windows-1251 lacks; with a limit, at most that many
+// characters, counted once each is in the code page.
 class SingleLineCp1251Validator final : public QValidator {
     Q_OBJECT
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
+    // 0 for none.
+    void setLimit(int limit) { m_limit = limit; }
+
+private:
+    int m_limit = 0;
+    // The text as the last validation left it, which is the text the edit holds.
+    mutable QString m_accepted;
 };
 
 class LineEdit final : public QLineEdit {
     Q_OBJECT
 public:
     explicit LineEdit(QWidget* parent);
+
+    // The most characters the user can put in: typing past it is refused, and a paste (or a
+    // drop) inserts only as many of its characters as still fit.
+    void setCharacterLimit(int limit);
 
 signals:
     // The focus came from another control of the window: not back from another program or a
@@ -36,8 +48,13 @@ signals:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Dropped text is pasted where it falls, and stays in the program it came from.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    SingleLineCp1251Validator* m_validator;
     // The edit lost the focus only because its window (or a popup) took it.
     bool m_keptFocusWhileAway = false;
 };
@@ -58,6 +75,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // Dropped text is pasted where it falls, and stays in the program it came from.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:

@@ -51,6 +51,12 @@ QString Cp1251Safe(QStringView text) {
     return Cp1251Safe(text, position);
 }
 
+QString Cp1251SafeLines(QStringView text) {
+    QString lines = text.toString();
+    lines.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
+    return Cp1251Safe(lines);
+}
+
 QString Cp1251Safe(QStringView text, int& position) {
     QString safe;
     safe.reserve(text.size());

@@ -30,7 +30,7 @@ struct ControlDescription {
     const char* text = "";  // UTF-8
     unsigned options = kNone;
     int tabOrder = -1;
-    int maxLength = 0;
+    int characterLimit = 0;
     segments::SegmentLetter letter = 0;
 };
 
@@ -100,7 +100,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
     switch (d.kind) {
         case Kind::SingleLineEdit: {
             auto* edit = new app::LineEdit(parent);
-            if (d.maxLength > 0) edit->setMaxLength(d.maxLength);
+            if (d.characterLimit > 0) edit->setCharacterLimit(d.characterLimit);
             edit->setText(text);
             return edit;
         }

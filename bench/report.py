@@ -43,6 +43,7 @@ def main():
     window, _ = load_benchmarks(work / "window.json")
     python = json.loads((work / "python.json").read_text())
     runs = [json.loads(line) for line in (work / "startup.jsonl").read_text().splitlines()]
+    remap = json.loads((work / "remap.json").read_text())
 
     rows = []
     failed = False
@@ -97,6 +98,24 @@ def main():
     row("Peak memory (resident)",
         f"dispcode {app_kb / 1024:.1f} MB, one-label window {min_kb / 1024:.1f} MB",
         app_kb / min_kb, "≤ 1.15", app_kb / min_kb <= 1.15)
+
+    megabytes = remap["bytes"] / 1e6
+    mebibytes = remap["bytes"] / (1 << 20)
+    speed = megabytes / remap["remap_seconds"]
+    cat_ratio = remap["remap_seconds"] / remap["cat_seconds"]
+    row(f"`dispcode-cli remap`, {mebibytes:.0f} MiB MPASM table",
+        f"{fmt(remap['remap_seconds'] * 1e6)}, {speed:.0f} MB/s", None, "≥ 200 MB/s",
+        speed >= 200)
+    row("`remap` beside `cat` of the same file (goal)",
+        f"remap {fmt(remap['remap_seconds'] * 1e6)}, cat {fmt(remap['cat_seconds'] * 1e6)}",
+        cat_ratio, "≤ 4", cat_ratio <= 4)
+    peak_ratio = remap["peak_kb_100MB"] / remap["peak_kb_1MB"]
+    row("`remap` peak memory, 100 MiB / 1 MiB table",
+        f"{remap['peak_kb_100MB'] / 1024:.1f} MB / {remap['peak_kb_1MB'] / 1024:.1f} MB",
+        peak_ratio, "≤ 1.1", peak_ratio <= 1.1)
+    for option, key in [("--hex", "remap_hex_seconds"), ("--match retlw", "remap_match_seconds")]:
+        rows.append((f"`remap {option}`, the same table",
+                     f"{fmt(remap[key] * 1e6)}, {megabytes / remap[key]:.0f} MB/s", "", "", ""))
 
     for name, label in [("BM_ReorderPatternLine", "`ReorderPatternLine`"),
                         ("BM_IsOrderLine", "`IsOrderLine`"),

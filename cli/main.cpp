@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/platform.h"
+#include "cli/remap_command.h"
 #include "cli/text_io.h"
 #include "cli/version.h"
 
@@ -233,6 +234,8 @@ int main(int argc, char** argv) {
         ->required()
         ->type_name("");
 
+    cli::RemapCommand remapCommand(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -244,7 +247,7 @@ int main(int argc, char** argv) {
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
             // CLI11 would only say that a subcommand is required.
             Report("unknown command \"" + std::string(argv[1]) +
-                       "\"; the commands are lcd, reorder and show",
+                       "\"; the commands are lcd, reorder, show and remap",
                    kExitBadUsage);
         } else {
             Report(e.what(), kExitBadUsage);
@@ -252,6 +255,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Run '%s --help' for more information.\n", command.c_str());
         return kExitBadUsage;
     }
+
+    if (remapCommand.Selected()) return remapCommand.Run();
 
     cli::LineWriter output(cli::platform::kStandardOutput);
     const auto fail = [&output](const std::exception& e, int status) {

@@ -5,6 +5,7 @@
 #   scripts/bench.sh            everything
 #   scripts/bench.sh --quick    shorter runs, for trying a change (noisier)
 #
+# dispcode-cli remap runs on a 100 MB table beside cat of the same file (bench/remap.py).
 # The window is measured twice: offscreen for the handlers, and on a private Xvfb (no window
 # manager) for start-up to the mapped window and peak memory, beside bench/minimal_window.
 # Exits non-zero when a target is missed.
@@ -22,7 +23,8 @@ bash scripts/setup.sh
 build=${DISPCODE_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDISPCODE_BUILD_BENCH=ON \
     -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" --target bench_core bench_window startup_probe minimal_window dispcode
+cmake --build "$build" --target bench_core bench_window startup_probe minimal_window dispcode \
+    dispcode-cli
 work="$build/results"
 mkdir -p "$work"
 
@@ -31,6 +33,8 @@ echo "bench: core" >&2
     --benchmark_out="$work/core.json" >/dev/null
 echo "bench: plain Python" >&2
 python3 bench/reorder.py --lines 100000 >"$work/python.json"
+echo "bench: dispcode-cli remap beside cat" >&2
+python3 bench/remap.py --cli "$build/cli/dispcode-cli" --work "$work" >"$work/remap.json"
 echo "bench: window, offscreen" >&2
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_window" --benchmark_min_time="$min_time" \
     --benchmark_format=json --benchmark_out="$work/window.json" >/dev/null 2>"$work/window.log"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs only the end-to-end tests (label e2e): the window
-# on its own Xvfb, the desktop files' validators and the .deb package.
+# on its own Xvfb and under Weston on Wayland, the start-up cases, the desktop files' validators
+# and the .deb package.
 # BUILD_DIR picks the build folder (default: build); arguments go on to ctest.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."

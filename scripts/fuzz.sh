@@ -24,7 +24,7 @@ while (($#)); do
     esac
     shift
 done
-((${#targets[@]})) || targets=(reorder segments lcd pattern_list text_io)
+((${#targets[@]})) || targets=(reorder segments lcd pattern_list remap text_io)
 
 bash scripts/setup.sh
 build=${DISPCODE_FUZZ_BUILD:-build-fuzz}
@@ -39,6 +39,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$build/corpus/$t"
     dict=()
     [[ "$t" == reorder || "$t" == pattern_list ]] && dict=(-dict=fuzz/patterns.dict)
+    [[ "$t" == remap ]] && dict=(-dict=fuzz/remap.dict)
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
         -artifact_prefix="$build/findings/$t-" \

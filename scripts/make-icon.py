@@ -3,7 +3,8 @@
 
 The segments a, b and c are lit (the digit 7 that the window's first example line shows),
 the others and the decimal point are dark, as on a real display. Every size is the same drawing,
-anti-aliased by supersampling and reduced to a 16-colour palette. Standard library only.
+anti-aliased by supersampling and reduced to a 16-colour palette, and dispcode.svg is that
+drawing as vectors for icon themes' scalable folder. Standard library only.
 
     python3 scripts/make-icon.py [output-folder]    # default: app/icons
 """
@@ -13,7 +14,7 @@ import struct
 import sys
 import zlib
 
-SIZES = (32, 48, 256)
+SIZES = (16, 24, 32, 48, 64, 128, 256)
 SUPERSAMPLE = 4
 
 # Drawing in units of the 32-pixel grid.
@@ -163,6 +164,37 @@ def png(rows):
             + chunk(b"IEND", b""))
 
 
+def svg_colour(c):
+    return "#%02x%02x%02x" % c[:3]
+
+
+def svg_polygon(points, colour):
+    return '<polygon points="%s" fill="%s" stroke="none"/>' % (
+        " ".join("%.3f,%.3f" % p for p in points), svg_colour(colour))
+
+
+def svg_rounded(x0, y0, x1, y1, r, colour):
+    return '<rect x="%g" y="%g" width="%g" height="%g" rx="%g" fill="%s" stroke="none"/>' % (
+        x0, y0, x1 - x0, y1 - y0, r, svg_colour(colour))
+
+
+def svg():
+    """The drawing of colour_at as shapes painted in the same order of precedence."""
+    px, py, pr = POINT
+    shapes = [
+        svg_rounded(0.5, 0.5, 31.5, 31.5, 5.0, RIM),
+        svg_rounded(1.6, 1.6, 30.4, 30.4, 4.0, PANEL),
+        '<circle cx="%g" cy="%g" r="%g" fill="%s" stroke="none"/>' % (px, py, pr, svg_colour(DARK)),
+    ]
+    # Later shapes paint over earlier ones, the reverse of colour_at's precedence: the bars
+    # over the point (the bars themselves never overlap).
+    for letter, points in SEGMENTS.items():
+        shapes.append(svg_polygon(points, BRIGHT if letter in LIT else DARK))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 32 32">\n'
+            + "".join("  %s\n" % shape for shape in shapes) + "</svg>\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "app", "icons")
@@ -172,6 +204,10 @@ def main():
         with open(path, "wb") as out:
             out.write(png(render(size)))
         print(os.path.relpath(path))
+    path = os.path.join(folder, "dispcode.svg")
+    with open(path, "w", encoding="utf-8") as out:
+        out.write(svg())
+    print(os.path.relpath(path))
 
 
 if __name__ == "__main__":

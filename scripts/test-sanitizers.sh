@@ -16,7 +16,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=cl
     -DCMAKE_CXX_FLAGS="$flags -O1" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags $PWD/$build/sanitizer_defaults.o" >/dev/null
 cmake --build "$build"
-# cli.stream caps the program's heap at a few megabytes to prove that it streams; the
-# sanitizers' own allocator cannot start under such a cap, and the same code runs under
-# them in every other cli test.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^cli\.stream$' "$@"
+# cli.stream and cli.remap_stream cap the program's heap at a few megabytes to prove that it
+# streams; the sanitizers' own allocator cannot start under such a cap, and the same code runs
+# under them in every other cli test.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^cli\.(remap_)?stream$' "$@"

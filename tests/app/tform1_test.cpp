@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -63,6 +64,10 @@ private slots:
     void undoTakesAPasteBackWhole();
     void undoOfAnAdoption_data();
     void undoOfAnAdoption();
+    void everyEnterStartsANewLine_data();
+    void everyEnterStartsANewLine();
+    void separatorsBecomeLineBreaks();
+    void shiftEnterGivesTheToolsTwoLines();
 
     void clickShowsTheCaretLine_data();
     void clickShowsTheCaretLine();
@@ -70,6 +75,9 @@ private slots:
     void dragShowsTheLineWhereTheSelectionEnds_data();
     void dragShowsTheLineWhereTheSelectionEnds();
     void pressInsideReleaseOutsideShowsNothing();
+    void dragFromInsideTheSelectionSelectsAnew();
+    void pressWithASelectionOutOfSightHitsTheLineUnderIt();
+    void dropsArePastedAsCopies();
     void doubleClickInMemo1RunsTheClickOnce();
 
     void segmentClickTogglesTheCaretLine();
@@ -84,6 +92,8 @@ private slots:
     void systemClipboardRefusalIsDetected_data();
     void systemClipboardRefusalIsDetected();
     void lcdSrcTakesAtMostSixteen();
+    void lcdSrcLimitCountsCharacters_data();
+    void lcdSrcLimitCountsCharacters();
     void srcLenCountsCharacters();
     void multiLinePasteIntoAnEditKeepsTheFirstLine();
 
@@ -527,6 +537,11 @@ void TForm1Test::undoOfAnAdoption_data() {
     QTest::newRow("Delete joins two lines") << "abcd\nefg\n0110" << 4 << 0 << del << "abcdefg"
                                             << "0110";
 
+    QTestEventList cut;
+    cut.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    QTest::newRow("the line above cut out") << "1110\nabcdefg\n0001" << 0 << 5 << cut << "abcdefg"
+                                            << "0001";
+
     QTestEventList overSelection;
     overSelection.addKeyClick(Qt::Key_G);
     QTest::newRow("typed over a selection")
@@ -566,6 +581,80 @@ void TForm1Test::undoOfAnAdoption() {
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), left);
     QCOMPARE(edit("Edit1")->text(), adopted);
+}
+
+// Line breaks in the memos
+
+void TForm1Test::everyEnterStartsANewLine_data() {
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } enters[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+        {"Ctrl+Shift+Enter", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Alt+Enter", Qt::Key_Return, Qt::AltModifier},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier},
+        {"Shift+keypad Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier},
+    };
+    for (const char* memo : {"Memo1", "Memo2"}) {
+        for (const auto& e : enters) {
+            QTest::addRow("%s, %s", memo, e.name)
+                << QString::fromLatin1(memo) << static_cast<int>(e.key) << e.modifiers;
+        }
+    }
+}
+
+void TForm1Test::everyEnterStartsANewLine() {
+    QFETCH(QString, memo);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    auto* target = control<QPlainTextEdit>(qPrintable(memo));
+    clear(target);
+    typeText(QStringLiteral("11110000"));
+    for (int i = 0; i < 4; ++i) pressKey(Qt::Key_Left);
+    pressKey(static_cast<Qt::Key>(key), modifiers);
+    QCOMPARE(window_test::Lines(target), QStringList({"1111", "0000"}));
+    QCOMPARE(target->textCursor().blockNumber(), 1);
+    QCOMPARE(target->textCursor().positionInBlock(), 0);
+}
+
+void TForm1Test::separatorsBecomeLineBreaks() {
+    // Pasted, and typed as a character of its own, in both memos.
+    for (QPlainTextEdit* memo : {memo1(), memo2()}) {
+        clear(memo);
+        paste(memo, QStringLiteral("1110\u20280001\u2029 0101\r\n1"));
+        QCOMPARE(window_test::Lines(memo), QStringList({"1110", "0001", " 0101", "1"}));
+        typeText(QStringLiteral("\u2028"));
+        typeText(QStringLiteral("\u2029"));
+        QCOMPARE(window_test::Lines(memo), QStringList({"1110", "0001", " 0101", "1", "", ""}));
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("01\u202810"));
+        QApplication::sendEvent(memo, &composed);
+        QCOMPARE(window_test::Lines(memo).mid(5), QStringList({"01", "10"}));
+    }
+}
+
+void TForm1Test::shiftEnterGivesTheToolsTwoLines() {
+    // The screen shows two lines after Shift+Enter; the click, the toggle and the reordering
+    // see the same two.
+    clickLine(memo1(), 0, 18);
+    pressKey(Qt::Key_Return, Qt::ShiftModifier);
+    typeText(kPrefix + "00000001");
+    clickLine(memo1(), 1);
+    QCOMPARE(lit(), QStringLiteral("p"));
+    clickSegment("SegA");
+    QCOMPARE(window_test::Lines(memo1()),
+             QStringList({kPrefix + "11100000", kPrefix + "10000001", kPrefix + "01100000"}));
+    QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
+    QCOMPARE(window_test::Lines(memo2()),
+             QStringList({kPrefix + "00000111", kPrefix + "10000001", kPrefix + "00000110", ""}));
 }
 
 // Memo1Click: the caret line on the segments
@@ -648,6 +737,113 @@ void TForm1Test::pressInsideReleaseOutsideShowsNothing() {
     QTest::mouseMove(viewport, outside);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, outside);
     QCOMPARE(lit(), QString());
+}
+
+void TForm1Test::dragFromInsideTheSelectionSelectsAnew() {
+    const QString lines = QStringLiteral("10000000\n01000000\n00100000\n00010000");
+    clearMemo1();
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    paste(memo1(), lines);
+    QSignalSpy clicks(control<app::Memo>("Memo1"), &app::Memo::clicked);
+    QWidget* viewport = memo1()->viewport();
+    // Lines 0 and 1 selected by a drag, then a press inside that selection and a drag down.
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), 0, 1));
+    QTest::mouseMove(viewport, pointOnLine(memo1(), 1, 6));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), 1, 6));
+    QCOMPARE(memo1()->textCursor().selectedText(), QStringLiteral("0000000\u2029010000"));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), 0, 4));
+    // A new selection starts at the press, as a press anywhere else starts one; no drag of
+    // the old one can start.
+    QVERIFY(!memo1()->textCursor().hasSelection());
+    QTest::mouseMove(viewport, pointOnLine(memo1(), 1, 4));
+    QTest::mouseMove(viewport, pointOnLine(memo1(), 2, 4));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOnLine(memo1(), 2, 4));
+    QCOMPARE(memo1()->toPlainText(), lines);
+    QCOMPARE(memo1()->textCursor().selectedText(), QStringLiteral("0000\u202901000000\u20290010"));
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(lit(), QStringLiteral("c"));
+
+    // Shift still extends the selection from where it began.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointOnLine(memo1(), 3, 4));
+    QCOMPARE(memo1()->textCursor().selectedText(),
+             QStringLiteral("0000\u202901000000\u202900100000\u20290001"));
+    QCOMPARE(lit(), QStringLiteral("d"));
+}
+
+void TForm1Test::pressWithASelectionOutOfSightHitsTheLineUnderIt() {
+    QString lines;
+    for (int i = 0; i < 200; ++i) lines += QStringLiteral("%1\n").arg(i % 2 == 0 ? "1" : "01");
+    clearMemo1();
+    edit("Edit1")->setText(QStringLiteral("abcdefgp"));
+    paste(memo1(), lines);
+    pressKey(Qt::Key_A, Qt::ControlModifier);
+    memo1()->verticalScrollBar()->setValue(0);
+    clickLine(memo1(), 1, 0);
+    QCOMPARE(memo1()->textCursor().blockNumber(), 1);
+    QCOMPARE(memo1()->verticalScrollBar()->value(), 0);
+    QCOMPARE(lit(), QStringLiteral("b"));
+}
+
+void TForm1Test::dropsArePastedAsCopies() {
+    // What another program drops, offering to have it moved: it is pasted where it falls, as
+    // a copy, through the same filters as a paste.
+    const auto drop = [](QWidget* target, QPoint at, const QString& text, Qt::DropActions offered) {
+        QMimeData data;
+        data.setText(text);
+        // Shift asks for a move where the source allows one.
+        QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent dropped(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(target, &dropped);
+        return QList<std::pair<bool, Qt::DropAction>>{{enter.isAccepted(), enter.dropAction()},
+                                                      {move.isAccepted(), move.dropAction()},
+                                                      {dropped.isAccepted(), dropped.dropAction()}};
+    };
+    const QList<std::pair<bool, Qt::DropAction>> copied(3, {true, Qt::CopyAction});
+    const Qt::DropActions copyOrMove = Qt::CopyAction | Qt::MoveAction;
+    QMimeData probe;
+    QCOMPARE(QDropEvent({}, copyOrMove, &probe, Qt::LeftButton, Qt::ShiftModifier).proposedAction(),
+             Qt::MoveAction);
+
+    clearMemo1();
+    paste(memo1(), QStringLiteral("0110\n1001"));
+    QCOMPARE(drop(memo1()->viewport(), pointOnLine(memo1(), 1, 0), QStringLiteral("11\u2028"),
+                  copyOrMove),
+             copied);
+    QCOMPARE(window_test::Lines(memo1()), QStringList({"0110", "11", "1001"}));
+    // At the top an order line is adopted, and one Ctrl+Z takes the drop back whole.
+    QCOMPARE(drop(memo1()->viewport(), pointOnLine(memo1(), 0, 0), QStringLiteral("abcdefgp\n"),
+                  copyOrMove),
+             copied);
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefgp"));
+    QCOMPARE(window_test::Lines(memo1()), QStringList({"0110", "11", "1001"}));
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+    QCOMPARE(window_test::Lines(memo1()), QStringList({"0110", "11", "1001"}));
+
+    QLineEdit* lcdSrc = edit("LCDSrc");
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    typeText(QStringLiteral("ab"));
+    QString emoji;
+    for (int i = 0; i < 20; ++i) emoji += QStringLiteral("😀");
+    QCOMPARE(drop(lcdSrc, QPoint(2, lcdSrc->height() / 2), emoji, copyOrMove), copied);
+    QCOMPARE(lcdSrc->text(), QString(14, u'?') + "ab");
+    QCOMPARE(control<QLabel>("SrcLen")->text(), QStringLiteral("16"));
+
+    // A source that allows only a move keeps its text, and the field stays as it was.
+    QCOMPARE(drop(edit("Edit2"), QPoint(2, 10), QStringLiteral("x"), Qt::MoveAction).last().first,
+             false);
+    QCOMPARE(edit("Edit2")->text(), kPrefix + "pgfedcba");
+    QCOMPARE(
+        drop(memo1()->viewport(), pointOnLine(memo1(), 0, 0), QStringLiteral("x"), Qt::MoveAction)
+            .last()
+            .first,
+        false);
+    QCOMPARE(window_test::Lines(memo1()), QStringList({"0110", "11", "1001"}));
 }
 
 void TForm1Test::doubleClickInMemo1RunsTheClickOnce() {
@@ -875,6 +1071,46 @@ void TForm1Test::lcdSrcTakesAtMostSixteen() {
     QCOMPARE(lcdSrc->text(), QStringLiteral("ЖКИ-индикатор 16"));
     pressKey(Qt::Key_Tab);
     QCOMPARE(edit("LCDDat")->text().size(), 115);
+}
+
+// The limit counts the characters that LCDSrc holds once each is in the code page, a '?' for
+// each one it lacks, however many UTF-16 units the character took.
+void TForm1Test::lcdSrcLimitCountsCharacters_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("held");
+    const QString face = QStringLiteral("😀");
+    QString eighteen;
+    for (int i = 0; i < 18; ++i) eighteen += face;
+    QTest::newRow("18 emoji pasted") << "" << eighteen << QString(16, u'?');
+    QTest::newRow("emoji pasted after text")
+        << "Темп 25°" << eighteen << QStringLiteral("Темп 25°????????");
+    QTest::newRow("an emoji typed as the 16th")
+        << QStringLiteral("0123456789ABCDE") + face + face << ""
+        << "0123456789ABCDE?";
+    QTest::newRow("mixed paste") << QStringLiteral("«Да»")
+                                 << QStringLiteral("—✓") + face + "abcdefghijklmnop"
+                                 << QStringLiteral("«Да»—??abcdefghi");
+}
+
+void TForm1Test::lcdSrcLimitCountsCharacters() {
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, held);
+    QLineEdit* lcdSrc = edit("LCDSrc");
+    QTest::mouseClick(lcdSrc, Qt::LeftButton);
+    typeText(typed);
+    if (!pasted.isEmpty()) paste(lcdSrc, pasted);
+    QCOMPARE(lcdSrc->text(), held);
+    QCOMPARE(control<QLabel>("SrcLen")->text(), QString::number(held.size()));
+    // Full: a further key, or a paste, is refused and changes nothing, so nothing runs.
+    QSignalSpy changes(lcdSrc, &QLineEdit::textChanged);
+    typeText(QStringLiteral("Ж"));
+    paste(lcdSrc, QStringLiteral("😀"));
+    QCOMPARE(lcdSrc->text(), held);
+    QCOMPARE(changes.count(), 0);
+    pressKey(Qt::Key_Tab);
+    QCOMPARE(edit("LCDDat")->text().size(), 7 * 16 + 3);
 }
 
 void TForm1Test::srcLenCountsCharacters() {

@@ -569,8 +569,8 @@ void BadInputTest::keyStormOnLongWrappedLines() {
     setField(target, LongLine() + QStringLiteral("\n11100000\n") + LongLine(450));
     QGuiApplication::clipboard()->setText(QStringLiteral("01\n") + LongLine(500));
 
-    // Mostly editing and moving; now and then an undo or redo, a paste of another long line,
-    // a letter that may complete an order line, or an order typed at the top.
+    // Mostly editing and moving; now and then a selection, an undo or redo, a paste of another
+    // long line, a letter that may complete an order line, or an order typed at the top.
     const QString ordinary = QStringLiteral("0101 xЖё.");
     const QString letters = QStringLiteral("abcdefg");
     const struct {
@@ -579,6 +579,8 @@ void BadInputTest::keyStormOnLongWrappedLines() {
     } table[] = {
         {12, {Qt::Key_Return}},
         {2, {Qt::Key_Enter, Qt::KeypadModifier}},
+        {2, {Qt::Key_Return, Qt::ShiftModifier}},
+        {1, {Qt::Key_Return, Qt::ControlModifier}},
         {12, {Qt::Key_Backspace}},
         {8, {Qt::Key_Delete}},
         {4, {Qt::Key_Left}},
@@ -587,6 +589,8 @@ void BadInputTest::keyStormOnLongWrappedLines() {
         {5, {Qt::Key_Down}},
         {6, {Qt::Key_PageUp}},
         {6, {Qt::Key_PageDown}},
+        {2, {Qt::Key_Down, Qt::ShiftModifier}},
+        {2, {Qt::Key_PageUp, Qt::ShiftModifier}},
         {3, {Qt::Key_Home}},
         {3, {Qt::Key_End}},
         {1, {Qt::Key_Home, Qt::ControlModifier}},

@@ -1005,6 +1005,15 @@ def run_makefile(cli, makefile):
         print("make is not installed")
         return 1
     failures = 0
+    # The README shows the rule from its first setting on, without the comment above it.
+    with open(makefile, "rb") as f:
+        rule = f.read()
+    readme = os.path.join(os.path.dirname(os.path.abspath(makefile)), "..", "..", "README.md")
+    with open(readme, "rb") as f:
+        shown = rule[rule.index(b"SHELL :=") :] in f.read()
+    report("makefile_rule_is_the_readmes", [] if shown else ["README.md does not show strings.mk"])
+    failures += not shown
+
     with tempfile.TemporaryDirectory() as work:
         shutil.copy(makefile, os.path.join(work, "Makefile"))
         with open(os.path.join(work, "strings.txt"), "wb") as f:
@@ -1037,8 +1046,9 @@ def run_makefile(cli, makefile):
             problems.append("make succeeded on a text longer than 16 characters")
         if b"line 2, column 17" not in done.stderr:
             problems.append(f"stderr {done.stderr!r}")
-        if os.path.exists(os.path.join(work, "long.inc")):
-            problems.append("long.inc was written")
+        left = sorted(name for name in os.listdir(work) if name.startswith("long."))
+        if left != ["long.txt"]:
+            problems.append(f"the failed build leaves {left}, expected only long.txt")
         report("makefile_stops_on_long_text", problems)
         failures += bool(problems)
     return failures

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The install rules lay dispcode out as a desktop program, with its man pages and shell
-# completions, and the .deb that cpack builds from them carries the same files and run-time
-# dependencies found by dpkg-shlibdeps; the program unpacked from it opens its window on a
-# private X server. Everything happens in a scratch folder; nothing is installed on the machine.
+# The Installing route of the README, followed in a scratch folder: a Release build without
+# the tests into build-release/, configured with GoogleTest, GoogleMock, Python and Qt Test
+# made unfindable, as on a machine with only the build dependencies; its install lays dispcode
+# out as a desktop program, with its man pages and shell completions, and the README's
+# uninstall line removes every file again. The .deb
+# that cpack builds there, under the name the README gives, carries the same files, the
+# licence and changelog Debian asks for, and run-time dependencies found by dpkg-shlibdeps;
+# lintian finds no error and no warning in it; the program unpacked from it opens its window
+# on a private X server. Nothing is installed on the machine.
 #
-# usage: package_deb.sh BUILD_DIR APP_ID PROGRAM...
+# usage: package_deb.sh SOURCE_DIR APP_ID PROGRAM...
 set -euo pipefail
 export LC_ALL=C.UTF-8
-usage="usage: package_deb.sh BUILD_DIR APP_ID PROGRAM..."
-build=$(cd "${1:?$usage}" && pwd)
+usage="usage: package_deb.sh SOURCE_DIR APP_ID PROGRAM..."
+source_dir=$(cd "${1:?$usage}" && pwd)
 id=${2:?$usage}
 shift 2
 programs=("${@:?$usage}")
@@ -33,7 +38,7 @@ check_layout() {
     for f in "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"; do
         [[ -s "$root/$f" ]] || fail "no $f"
     done
-    for size in 32 48 256; do
+    for size in 16 24 32 48 64 128 256; do
         f="$root/share/icons/hicolor/${size}x$size/apps/$id.png"
         [[ -s "$f" ]] || fail "no ${size}x$size icon"
         [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
@@ -52,6 +57,24 @@ check_layout() {
     bash --norc -c 'source "$1" && complete -p dispcode-cli' bash \
         "$root/share/bash-completion/completions/dispcode-cli" >/dev/null ||
         fail "the installed bash completion does not register for dispcode-cli"
+    f="$root/share/icons/hicolor/scalable/apps/$id.svg"
+    [[ -s "$f" ]] || fail "no scalable icon"
+    xmllint --noout "$f" 2>/dev/null || fail "the scalable icon is no well-formed SVG"
+    [[ "$(xmllint --xpath 'local-name(/*)' "$f")" == svg ]] || fail "the scalable icon is no SVG"
+    # The vector drawing is the drawing of the pixel sizes: rendered at 256 pixels it differs
+    # from the 256-pixel icon only along edges (anti-aliasing, the 16-colour palette).
+    convert -background none "$f" -resize 256x256 "$scratch/svg-256.png"
+    local differ
+    differ=$(compare -metric AE -fuzz 25% "$scratch/svg-256.png" \
+        "$root/share/icons/hicolor/256x256/apps/$id.png" null: 2>&1 || true)
+    ((${differ%%.*} < 256 * 256 / 50)) || fail "the scalable icon differs from the 256-pixel one in $differ pixels"
+    f="$root/share/doc/dispcode/copyright"
+    [[ "$(head -n 1 "$f")" == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+        fail "no machine-readable copyright in share/doc/dispcode"
+    grep -Fxq 'License: Expat' "$f" || fail "the copyright file does not name the Expat (MIT) licence"
+    f="$root/share/doc/dispcode/changelog.gz"
+    gzip -t "$f" 2>/dev/null || fail "no changelog.gz in share/doc/dispcode"
+    [[ "$(zcat "$f" | head -n 1)" == "dispcode ($version) "* ]] || fail "the changelog does not begin with $version"
     desktop-file-validate "$root/share/applications/$id.desktop" | grep -E ': (error|warning):' &&
         fail "the installed desktop entry does not validate"
     appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null ||
@@ -59,16 +82,33 @@ check_layout() {
     echo "layout under $root: ok"
 }
 
+build="$scratch/build-release"
+cli=OFF
+[[ " ${programs[*]} " == *" dispcode-cli "* ]] && cli=ON
+cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DCMAKE_INSTALL_PREFIX=/usr/local -DDISPCODE_BUILD_CLI="$cli" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_GMock=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
+    >"$scratch/configure.log" 2>&1 ||
+    { cat "$scratch/configure.log" >&2; fail "the release build does not configure without the test tools"; }
+cmake --build "$build" >"$scratch/build.log" 2>&1 || { tail -n 40 "$scratch/build.log" >&2; fail "the release build failed"; }
+echo "release build without the test tools: ok"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+# Into a scratch prefix instead of /usr/local, so that the manifest names the files there and
+# the README's uninstall line works on it as it stands.
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 check_layout "$scratch/prefix"
+xargs rm -f <"$build/install_manifest.txt"
+left=$(find "$scratch/prefix" ! -type d)
+[[ -z "$left" ]] || fail "uninstalling by the manifest leaves $left"
+echo "uninstall by install_manifest.txt: ok"
 
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 ||
+(cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
-shopt -s nullglob
-debs=("$scratch"/pkg/*.deb)
-((${#debs[@]} == 1)) || { cat "$scratch/cpack.log" >&2; fail "expected one .deb, found ${#debs[@]}"; }
-deb=${debs[0]}
+deb="$build/dispcode_${version}_$(dpkg --print-architecture).deb"
+[[ -s "$deb" ]] || { cat "$scratch/cpack.log" >&2; fail "cpack wrote no $(basename "$deb")"; }
 echo "built $(basename "$deb")"
 
 [[ "$(dpkg-deb -f "$deb" Package)" == dispcode ]] || fail "the package is not named dispcode"
@@ -81,6 +121,23 @@ for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugin
     grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
+
+# lintian's errors and warnings are faults. The programs' manual pages come with the command-
+# line companion's documentation; until data/man exists, their absence is expected.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+lintian --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
+allowed='^$'
+[[ -d "$here/../../data/man" ]] || allowed=': no-manual-page '
+faults=$(grep -E '^[EW]: ' "$scratch/lintian.log" | grep -Ev "$allowed" || true)
+[[ -z "$faults" ]] || { cat "$scratch/lintian.log" >&2; fail "lintian: $faults"; }
+grep -E '^[EWI]: ' "$scratch/lintian.log" || true
+if [[ "$allowed" == '^$' ]]; then
+    echo "lintian: no errors, no warnings"
+else
+    echo "lintian: no errors, no warnings besides the missing manual pages"
+fi
+
 dpkg -x "$deb" "$scratch/root"
 check_layout "$scratch/root/usr"
 # Nothing outside /usr: a package of this kind owns no configuration and no other folders.
@@ -88,7 +145,6 @@ extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"
 
 # The packaged program opens its window on an X server and closes on Alt+F4 with exit code 0.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/x11-session.sh
 source "$here/x11-session.sh"
 trap 'x11_stop; rm -rf "$scratch"' EXIT

@@ -73,7 +73,9 @@ copy_control() {
     sentinel=$(x11_sentinel)
     x11_click "$x" "$y"
     x11_key ctrl+a ctrl+c
-    x11_wait_clip_change "$sentinel" "$out" || x11_fail "copying out of $1 put nothing on the clipboard"
+    x11_wait_clip_change "$sentinel" "$out" && return 0
+    x11_program_ended && x11_fail "the program has ended before $1 could be copied out"
+    x11_fail "copying out of $1 put nothing on the clipboard"
 }
 
 # expect_file FILE EXPECTED WHAT
@@ -205,6 +207,80 @@ case_digit_zero() {
     expect_lit "SegA SegB SegC SegD SegE SegF"
 }
 
+# Shift+Enter and Ctrl+Enter start real lines, as Enter does: the reordering then gives a
+# result line for each line that the screen shows.
+case_enter_variants() {
+    click_memo_line0 Memo1
+    x11_key End shift+Return
+    x11_type "Индикатор: 00000001"
+    x11_key ctrl+Return
+    x11_type "Индикатор: 10000000"
+    click_control Button1
+    copy_control Memo2 "$X11_WORK/memo2"
+    expect_file "$X11_WORK/memo2" \
+        $'Индикатор: 11111100\nИндикатор: 10000000\nИндикатор: 00000001\nИндикатор: 01100000\n' \
+        "Memo2 with a line for each line typed after Shift+Enter and Ctrl+Enter"
+}
+
+# A pasted line that wraps far taller than the memo, then the keys that once brought the
+# program down on such a line, then a storm of keys drawn from a seed: the program must live
+# through all of them. Enter and Backspace cancel out in the first run, so the line must come
+# back unchanged; the memo gets its old text back at the end, for the cases after this one.
+storm_seed=${E2E_STORM_SEED:-1}
+storm_keys=(Prior Next Return BackSpace Delete Left Right Up Down Home End ctrl+Home ctrl+End
+    shift+Return ctrl+Return KP_Enter 0 1 space shift+Down shift+Prior)
+case_long_line_keys() {
+    local memo=$1 saved="$X11_WORK/$1-saved" long="$X11_WORK/long-line" line keys=() i
+    copy_control "$memo" "$saved"
+    line="Индикатор: $(printf '0110 1001 %.0s' {1..60})"
+    printf '%s' "$line" >"$long"
+    click_memo_line0 "$memo"
+    x11_clip_set "$long"
+    x11_key ctrl+a ctrl+v
+    x11_key Prior Next Return BackSpace
+    copy_control "$memo" "$X11_WORK/copied"
+    expect_file "$X11_WORK/copied" "$line" "the long line after Page_Up, Page_Down, Enter and Backspace" || return 1
+
+    click_memo_line0 "$memo"
+    x11_key ctrl+End Return Left Down Return BackSpace
+    RANDOM=$storm_seed
+    for ((i = 0; i < 300; i++)); do keys+=("${storm_keys[RANDOM % ${#storm_keys[@]}]}"); done
+    x11_key --delay 5 "${keys[@]}"
+    copy_control "$memo" "$X11_WORK/copied"
+
+    click_memo_line0 "$memo"
+    x11_clip_set "$saved"
+    x11_key ctrl+a ctrl+v
+    copy_control "$memo" "$X11_WORK/copied"
+    cmp -s "$saved" "$X11_WORK/copied" || { echo "$memo did not get its text back" >&2; return 1; }
+}
+
+# A press inside a selection starts a new selection there, as a press anywhere else does:
+# Qt's own drag of the selected text would move the first line down the list.
+case_press_in_selection_drags_nothing() {
+    local l t w h x y step
+    read -r l t w h <<<"${rect[Memo1]}"
+    copy_control Memo1 "$X11_WORK/before"
+    click_memo_line0 Memo1
+    x11_key Home shift+End
+    read -r x y < <(memo_line0 Memo1)
+    # Apart in time from the click on the same spot, which would make a double click.
+    sleep 0.7
+    xdotool mousemove "$((X11_ORIGIN_X + x))" "$((X11_ORIGIN_Y + y))" mousedown 1
+    for step in 1 2 3 4 5 6; do
+        sleep 0.05
+        xdotool mousemove "$((X11_ORIGIN_X + x))" "$((X11_ORIGIN_Y + y + 8 * step))"
+    done
+    sleep 0.05
+    xdotool mouseup 1
+    copy_control Memo1 "$X11_WORK/after"
+    cmp -s "$X11_WORK/before" "$X11_WORK/after" || {
+        echo "the drag changed Memo1:" >&2
+        diff "$X11_WORK/before" "$X11_WORK/after" >&2
+        return 1
+    }
+}
+
 # Typed with a 17th letter, which LCDSrc refuses.
 text1="Привет, ЖКИ! Ёжик"
 line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6, 0xB8; Привет, ЖКИ! Ёжи"
@@ -297,6 +373,18 @@ case_close() {
     [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }
 }
 
+# Another program destroys the X11 window, as xdotool windowclose does; the program must not
+# run on without a window. Starts a second instance of its own, after the first has ended.
+case_destroyed_from_outside() {
+    x11_launch "$program" '^Form1$'
+    xdotool windowclose "$X11_WIN" || { echo "xdotool windowclose failed" >&2; return 1; }
+    x11_poll "$X11_TIMEOUT" x11_program_ended ||
+        { echo "the program still runs after its window was destroyed" >&2; return 1; }
+    local rc=0
+    wait "$X11_APP_PID" || rc=$?
+    [[ $rc == 0 ]] || { echo "the program ended with exit code $rc" >&2; return 1; }
+}
+
 write_screenshot() {
     local ext l r t b info w h
     ext=$(x11_frame_extents)
@@ -330,11 +418,19 @@ run_case "a click on SegD lights d and switches it on in the line" case_toggle_d
 run_case "an order line pasted into Memo1 moves into Edit1, the patterns stay" case_paste_order
 run_case "a new order typed into Edit2 and Button1 reorder the pasted patterns" case_typed_new_order
 run_case "a click on the first pasted line shows it in the adopted order (a to f lit)" case_digit_zero
+run_case "Shift+Enter and Ctrl+Enter in Memo1 start lines that Button1 reorders one by one" case_enter_variants
+x11_log "key storms from seed $storm_seed (E2E_STORM_SEED=$storm_seed repeats them)"
+for memo in Memo1 Memo2; do
+    run_case "a line taller than $memo survives Page_Up, Page_Down, Enter, Backspace and a key storm" \
+        case_long_line_keys "$memo"
+done
+run_case "a drag that starts inside a selection in Memo1 moves no text" case_press_in_selection_drags_nothing
 run_case "Cyrillic text in LCDSrc (17th letter refused) and Tab put the table line on the clipboard" case_lcd_tab
 run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
 run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
 [[ -n "$screenshot" ]] && write_screenshot
 run_case "typed guillemets, em dash and degree sign, and a pasted euro sign, give their codes" case_lcd_signs
 run_case "Alt+F4 closes the window and the program ends with exit code 0" case_close
+run_case "the window destroyed by another program (xdotool windowclose) ends the program with 0" case_destroyed_from_outside
 
 x11_log "all $case_no cases passed"

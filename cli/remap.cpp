@@ -1,0 +1,696 @@
+#include "cli/remap.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <cstring>
+
+namespace remap {
+
+namespace {
+
+// Every decision of the scanner looks at most this far ahead of the token it starts at, and
+// never past a line end; a piece's last bytes closer to its end than this wait for the next.
+constexpr std::size_t kLookahead = 64;
+// Longer words are no literal ("0b11111111ull" is 13 bytes).
+constexpr std::size_t kMaxLiteralWord = 16;
+// b'..', H'..', D'..', 'a', '\x41': the bytes between the quotes.
+constexpr std::size_t kMaxQuoted = 12;
+// Between an initialiser item and the "," or "}" after it.
+constexpr std::size_t kMaxBlanksAfterItem = 32;
+
+static_assert(kMaxLiteralWord + kMaxQuoted + 2 < kLookahead);
+static_assert(kMaxLiteralWord + kMaxBlanksAfterItem + 1 < kLookahead);
+
+enum Class : std::uint8_t {
+    kOther,
+    kWordByte,
+    kBlank,
+    kLineEnd,
+    kSlash,
+    kSemicolon,
+    kDoubleQuote,
+    kQuote,
+    kOpenBrace,
+    kCloseBrace,
+    kComma,
+};
+
+// Bytes from 0x80 up are letters of some code page, so they join a word: "Я11100000" is none.
+constexpr std::array<Class, 256> kClasses = [] {
+    std::array<Class, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const bool word = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                          (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+        t[c] = word ? kWordByte : kOther;
+    }
+    t[' '] = t['\t'] = t['\f'] = t['\v'] = kBlank;
+    t['\n'] = t['\r'] = kLineEnd;
+    t['/'] = kSlash;
+    t[';'] = kSemicolon;
+    t['"'] = kDoubleQuote;
+    t['\''] = kQuote;
+    t['{'] = kOpenBrace;
+    t['}'] = kCloseBrace;
+    t[','] = kComma;
+    return t;
+}();
+
+enum Flag : std::uint8_t { kWord = 1, kBit = 2, kDigit = 4, kHexDigit = 8 };
+
+constexpr std::array<std::uint8_t, 256> kFlags = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        if (kClasses[c] == kWordByte) t[c] |= kWord;
+        if (c == '0' || c == '1') t[c] |= kBit;
+        if (c >= '0' && c <= '9') t[c] |= kDigit | kHexDigit;
+        if ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')) t[c] |= kHexDigit;
+    }
+    return t;
+}();
+
+std::uint8_t FlagsOf(char c) {
+    return kFlags[static_cast<unsigned char>(c)];
+}
+
+// Whether every byte of [begin, end) has `flag`.
+bool All(const char* begin, const char* end, std::uint8_t flag) {
+    for (; begin < end; ++begin) {
+        if ((FlagsOf(*begin) & flag) == 0) return false;
+    }
+    return true;
+}
+
+const char* SkipAll(const char* begin, const char* end, std::uint8_t flag) {
+    while (begin < end && (FlagsOf(*begin) & flag) != 0) ++begin;
+    return begin;
+}
+
+Class ClassOf(char c) {
+    return kClasses[static_cast<unsigned char>(c)];
+}
+
+bool IsWordByte(char c) {
+    return (FlagsOf(c) & kWord) != 0;
+}
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The first line end at or after `p`, or `end`.
+const char* LineEnd(const char* p, const char* end) {
+    while (p < end && !IsLineEnd(*p)) ++p;
+    return p;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool IsHexLetter(char c) {
+    return HexValue(c) >= 10;
+}
+
+// C's integer suffixes after 0x.. or 0b..: u, l, ul, ull, lu, ...
+bool IsIntegerSuffix(const char* begin, const char* end) {
+    if (end - begin > 3) return false;
+    for (; begin < end; ++begin) {
+        if (*begin != 'u' && *begin != 'U' && *begin != 'l' && *begin != 'L') return false;
+    }
+    return true;
+}
+
+int SegmentOf(char c) {
+    switch (c) {
+        case 'a':
+        case 'b':
+        case 'c':
+        case 'd':
+        case 'e':
+        case 'f':
+        case 'g':
+            return c - 'a';
+        case 'p':
+        case 'h':
+            return 7;
+        default:
+            return -1;
+    }
+}
+
+bool IsSeparator(char c) {
+    return c == '-' || c == '_' || c == ',' || c == ' ' || c == '\t';
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Where a character constant that starts with the quote at `quote` ends: one byte, or a
+// backslash and a short word ('\x41', '\n') or one more byte ('\''). Anything else leaves the
+// quote on its own, as in "it's".
+const char* CharacterConstantEnd(const char* quote, const char* end) {
+    const char* q = quote + 1;
+    if (q == end || IsLineEnd(*q) || *q == '\'') return quote + 1;
+    if (*q == '\\') {
+        const char* escaped = q + 1;
+        const char* w = escaped;
+        while (w < end && w - escaped < 4 && IsWordByte(*w)) ++w;
+        if (w == escaped) {
+            if (w == end || IsLineEnd(*w)) return quote + 1;
+            ++w;
+        }
+        q = w;
+    } else {
+        ++q;
+    }
+    return q < end && *q == '\'' ? q + 1 : quote + 1;
+}
+
+// The character at `at` as the user typed it: a UTF-8 sequence stays whole.
+std::string CharacterAt(std::string_view text, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    return std::string(text.substr(at, end - at));
+}
+
+}  // namespace
+
+char SegmentName(std::uint8_t segment) {
+    return segment == 7 ? 'p' : static_cast<char>('a' + segment);
+}
+
+LinePattern::LinePattern(const std::string& pattern)
+    : m_regex(pattern, std::regex::ECMAScript | std::regex::optimize) {
+    if (pattern.find_first_of("^$\\.*+?()[]{}|") == std::string::npos) m_text = pattern;
+}
+
+bool LinePattern::FoundIn(std::string_view line) const {
+    if (m_text) return line.find(*m_text) != std::string_view::npos;
+    return std::regex_search(line.begin(), line.end(), m_regex);
+}
+
+bool Order::Has(std::uint8_t segment) const {
+    return std::find(segments.begin(), segments.begin() + size, segment) != segments.begin() + size;
+}
+
+std::optional<std::string> ParseOrder(std::string_view text, Order& out) {
+    out = Order{};
+    const bool dTwice =
+        std::count_if(text.begin(), text.end(), [](char c) { return Lower(c) == 'd'; }) > 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (IsSeparator(text[i])) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        int segment = -1;
+        const bool pair = i + 1 < text.size() && Lower(text[i]) == 'd' && Lower(text[i + 1]) == 'p';
+        const bool alone =
+            (i == 0 || IsSeparator(text[i - 1])) &&
+            (i + 2 == text.size() || (i + 2 < text.size() && IsSeparator(text[i + 2])));
+        if (pair && (alone || dTwice)) {
+            segment = 7;
+            i += 2;
+        } else {
+            segment = SegmentOf(Lower(text[i]));
+            ++i;
+        }
+        if (segment < 0) {
+            return "\"" + CharacterAt(text, start) +
+                   "\" is no segment; the segments are a to g, and p (or h, or dp) for the "
+                   "decimal point";
+        }
+        const auto s = static_cast<std::uint8_t>(segment);
+        if (out.Has(s)) return std::string("segment ") + SegmentName(s) + " is named twice";
+        out.segments[out.size++] = s;
+    }
+    if (out.size == 0) return "names no segment";
+    return std::nullopt;
+}
+
+BitMap MakeBitMap(const Order& from, const Order& to, bool invert) {
+    assert(from.size == to.size);
+    BitMap map;
+    map.width = from.size;
+    const unsigned n = static_cast<unsigned>(from.size);
+    const unsigned mask = (1u << n) - 1;
+    // The bit of each segment: the first letter of an order is its most significant bit.
+    std::array<unsigned, kSegmentCount> toBit{};
+    for (unsigned k = 0; k < n; ++k) toBit[to.segments[k]] = n - 1 - k;
+    for (unsigned v = 0; v < 256; ++v) {
+        unsigned result = v & ~mask;
+        for (unsigned k = 0; k < n; ++k) {
+            if ((v >> (n - 1 - k)) & 1u) result |= 1u << toBit[from.segments[k]];
+        }
+        if (invert) result ^= mask;
+        map.table[v] = static_cast<std::uint8_t>(result);
+    }
+    return map;
+}
+
+Rewriter::Rewriter(const Settings& settings) : m_settings(settings) {
+    const std::size_t width = settings.map.width;
+    for (unsigned v = 0; v < 256; ++v) {
+        for (std::size_t k = 0; k < width; ++k) {
+            m_digits[v][k] = static_cast<char>('0' + ((v >> (width - 1 - k)) & 1u));
+        }
+    }
+}
+
+void Rewriter::Feed(std::string_view data, std::string& out) {
+    if (m_settings.match) {
+        while (!data.empty()) {
+            const auto* lf = static_cast<const char*>(std::memchr(data.data(), '\n', data.size()));
+            if (lf == nullptr) {
+                m_line.append(data);
+                return;
+            }
+            const std::size_t size = static_cast<std::size_t>(lf - data.data()) + 1;
+            if (m_line.empty()) {
+                FeedLine(data.substr(0, size), false, out);
+            } else {
+                m_line.append(data.substr(0, size));
+                FeedLine(m_line, false, out);
+                m_line.clear();
+            }
+            data.remove_prefix(size);
+        }
+        return;
+    }
+    const char* begin = data.data();
+    const char* end = begin + data.size();
+    if (!m_pending.empty()) {
+        // The held-back bytes and enough of the new piece to decide them, scanned together.
+        const std::size_t held = m_pending.size();
+        const std::size_t take = std::min(data.size(), 2 * kLookahead);
+        m_pending.append(begin, take);
+        const char* stop =
+            Scan(m_pending.data(), m_pending.data() + m_pending.size(), false, true, out);
+        const auto done = static_cast<std::size_t>(stop - m_pending.data());
+        if (done < held) {
+            m_pending.erase(0, done);
+            return;
+        }
+        begin += done - held;
+        m_pending.clear();
+    }
+    const char* stop = Scan(begin, end, false, true, out);
+    m_pending.assign(stop, end);
+}
+
+void Rewriter::Finish(std::string& out) {
+    if (m_settings.match) {
+        FeedLine(m_line, true, out);
+        m_line.clear();
+        return;
+    }
+    Scan(m_pending.data(), m_pending.data() + m_pending.size(), true, true, out);
+    m_pending.clear();
+}
+
+void Rewriter::FeedLine(std::string_view line, bool final, std::string& out) {
+    std::string_view text = line;
+    while (!text.empty() && IsLineEnd(text.back())) text.remove_suffix(1);
+    const bool rewrite = m_settings.match->FoundIn(text);
+    [[maybe_unused]] const char* stop =
+        Scan(line.data(), line.data() + line.size(), final, rewrite, out);
+    // A whole line decides every token in it.
+    assert(stop == line.data() + line.size());
+}
+
+const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool rewrite,
+                           std::string& out) {
+    // Tokens may start only before `safe`, where the lookahead they need is at hand.
+    const char* safe = end;
+    if (!final) {
+        safe = end - std::min<std::size_t>(static_cast<std::size_t>(end - begin), kLookahead);
+        // Up to a line end, every token is decided: none looks past one.
+        for (const char* q = end; q > safe; --q) {
+            if (q[-1] == '\n') {
+                safe = q;
+                break;
+            }
+        }
+    }
+    const std::size_t base = out.size();
+    out.append(begin, static_cast<std::size_t>(end - begin));
+    Output result{out, base, begin, begin, true};
+    const char* p = begin;
+    // Lines passed in a comment end the changed line too.
+    const auto passed = [this](const char* from, const char* to) {
+        if (m_lineChanged && std::memchr(from, '\n', static_cast<std::size_t>(to - from))) {
+            m_lineChanged = false;
+        }
+    };
+    while (p < end) {
+        switch (m_state) {
+            case State::kLongWord:
+                while (p < end && IsWordByte(*p)) ++p;
+                if (p < end) m_state = State::kCode;
+                break;
+            case State::kLineComment:
+                p = LineEnd(p, end);
+                if (p < end) m_state = State::kCode;
+                break;
+            case State::kBlockComment: {
+                const char* from = p;
+                for (;;) {
+                    const auto* star = static_cast<const char*>(
+                        std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+                    if (star == nullptr) {
+                        p = end;
+                        break;
+                    }
+                    if (star + 1 == end) {
+                        p = final ? end : star;
+                        break;
+                    }
+                    p = star + 1;
+                    if (*p == '/') {
+                        ++p;
+                        m_state = State::kCode;
+                        break;
+                    }
+                }
+                passed(from, p);
+                if (m_state == State::kBlockComment && p < end) goto stop;  // a "*" at the end
+                break;
+            }
+            case State::kString:
+                while (p < end) {
+                    const char c = *p;
+                    if (c == '"') {
+                        ++p;
+                        m_state = State::kCode;
+                        break;
+                    }
+                    // A string ends with its line, whatever the line's last byte.
+                    if (IsLineEnd(c)) {
+                        m_state = State::kCode;
+                        break;
+                    }
+                    if (c == '\\') {
+                        if (p + 1 == end) {
+                            if (!final) goto stop;
+                            ++p;
+                            break;
+                        }
+                        if (!IsLineEnd(p[1])) ++p;
+                    }
+                    ++p;
+                }
+                break;
+            case State::kCode:
+                while (p < end && m_state == State::kCode) {
+                    if (p >= safe) goto stop;
+                    const char c = *p;
+                    switch (ClassOf(c)) {
+                        case kBlank:
+                            ++p;
+                            break;
+                        case kLineEnd:
+                            if (c == '\n') m_lineChanged = false;
+                            ++p;
+                            break;
+                        case kWordByte: {
+                            // A byte order mark starts the input, not its first word.
+                            if (m_atStart && p == begin && end - p >= 3 &&
+                                std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+                                p += 3;
+                                break;
+                            }
+                            const char* w = SkipAll(p + 1, end, kWord);
+                            if (w == end && !final) {
+                                // Past `safe` already, so far longer than a literal.
+                                m_state = State::kLongWord;
+                                m_significant = end[-1];
+                                p = end;
+                                break;
+                            }
+                            const char before = p > begin ? p[-1] : m_prev;
+                            p = Word(p, w, end, before, rewrite, result);
+                            m_significant = p[-1];
+                            break;
+                        }
+                        case kSlash:
+                            if (p + 1 < end && (p[1] == '/' || p[1] == '*')) {
+                                m_state = p[1] == '/' ? State::kLineComment : State::kBlockComment;
+                                p += 2;
+                                break;
+                            }
+                            m_significant = c;
+                            ++p;
+                            break;
+                        case kSemicolon:
+                            m_significant = c;
+                            // Skipped here, without a round through the states: an assembler
+                            // table has one on nearly every line.
+                            p = LineEnd(p + 1, end);
+                            if (p == end) m_state = State::kLineComment;
+                            break;
+                        case kDoubleQuote:
+                            m_significant = c;
+                            m_state = State::kString;
+                            ++p;
+                            break;
+                        case kQuote:
+                            m_significant = c;
+                            p = CharacterConstantEnd(p, end);
+                            break;
+                        case kOpenBrace:
+                            ++m_depth;
+                            m_significant = c;
+                            ++p;
+                            break;
+                        case kCloseBrace:
+                            if (m_depth > 0) --m_depth;
+                            m_significant = c;
+                            ++p;
+                            break;
+                        case kComma:
+                        case kOther:
+                            m_significant = c;
+                            ++p;
+                            break;
+                    }
+                }
+                break;
+        }
+    }
+stop:
+    if (result.patching) {
+        out.resize(base + static_cast<std::size_t>(p - begin));
+    } else {
+        out.append(result.copied, static_cast<std::size_t>(p - result.copied));
+    }
+    if (p > begin) {
+        m_prev = p[-1];
+        m_atStart = false;
+    }
+    return p;
+}
+
+const char* Rewriter::Word(const char* word, const char* wordEnd, const char* limit, char before,
+                           bool rewrite, Output& out) {
+    const std::size_t size = static_cast<std::size_t>(wordEnd - word);
+    const std::size_t width = m_settings.map.width;
+    const char first = word[0];
+    const char last = wordEnd[-1];
+
+    // MPASM's quoted forms b'..', H'..', D'..', O'..', A'..', and C's L'x': one letter and a
+    // quote. The whole of it is one token, so its digits never count as a bare number.
+    if (size == 1 && wordEnd < limit && *wordEnd == '\'' && Lower(first) >= 'a' &&
+        Lower(first) <= 'z') {
+        // Only a word between the quotes, so that no literal inside can change how far the
+        // closing quote is.
+        const char* digits = wordEnd + 1;
+        const char* close = digits;
+        while (close < limit && close - digits <= static_cast<std::ptrdiff_t>(kMaxQuoted) &&
+               IsWordByte(*close)) {
+            ++close;
+        }
+        if (close == digits || close == limit || *close != '\'' ||
+            close - digits > static_cast<std::ptrdiff_t>(kMaxQuoted)) {
+            return wordEnd;
+        }
+        const auto count = static_cast<std::size_t>(close - digits);
+        if (rewrite && Lower(first) == 'b' && count == width && All(digits, close, kBit)) {
+            Binary(digits, out);
+        } else if (rewrite && m_settings.hex && Lower(first) == 'h' && count == 2 &&
+                   All(digits, close, kHexDigit)) {
+            Hex(digits, digits, close, false, out);
+        }
+        return close + 1;
+    }
+    if (size > kMaxLiteralWord) return wordEnd;
+    // MPASM's decimal .10, the fraction of 1.01, a member: none of them a literal.
+    if (before == '.') return wordEnd;
+    if (before == '$') {
+        if (rewrite && m_settings.hex && size == 2 && All(word, wordEnd, kHexDigit)) {
+            Hex(word, word, wordEnd, false, out);
+        }
+        return wordEnd;
+    }
+    if (before == '%') {
+        if (rewrite && size == width && All(word, wordEnd, kBit)) Binary(word, out);
+        return wordEnd;
+    }
+    if (first == 'B') {
+        // Arduino's B00111111.
+        if (rewrite && size == width + 1 && All(word + 1, wordEnd, kBit)) {
+            Binary(word + 1, out);
+        }
+        return wordEnd;
+    }
+    if (!IsDigit(first) || !rewrite) return wordEnd;
+
+    if (first == '0' && size > 2 && (word[1] == 'x' || word[1] == 'X')) {
+        const char* digits = word + 2;
+        const char* digitsEnd = SkipAll(digits, wordEnd, kHexDigit);
+        if (m_settings.hex && digitsEnd - digits == 2 && IsIntegerSuffix(digitsEnd, wordEnd)) {
+            Hex(digits, digits, digitsEnd, false, out);
+        }
+        return wordEnd;
+    }
+    if (first == '0' && size > 2 && (word[1] == 'b' || word[1] == 'B')) {
+        const char* digits = word + 2;
+        const char* digitsEnd = SkipAll(digits, wordEnd, kBit);
+        if (static_cast<std::size_t>(digitsEnd - digits) == width &&
+            IsIntegerSuffix(digitsEnd, wordEnd)) {
+            Binary(digits, out);
+            return wordEnd;
+        }
+        // Not binary, but maybe 0B1h.
+    }
+    if (last == 'h' || last == 'H') {
+        // 3Fh, or 0E0h with the 0 that an assembler needs before a letter.
+        const char* body = word;
+        const char* bodyEnd = wordEnd - 1;
+        if (!m_settings.hex || !All(body, bodyEnd, kHexDigit)) return wordEnd;
+        if (bodyEnd - body == 2) {
+            Hex(body, body, bodyEnd, true, out);
+        } else if (bodyEnd - body == 3 && body[0] == '0' && IsHexLetter(body[1])) {
+            Hex(body, body + 1, bodyEnd, true, out);
+        }
+        return wordEnd;
+    }
+    if (last == 'b' || last == 'B') {
+        if (size == width + 1 && All(word, wordEnd - 1, kBit)) Binary(word, out);
+        return wordEnd;
+    }
+    if (!All(word, wordEnd, kDigit)) return wordEnd;
+
+    // C has no bare binary number, so inside an initialiser list --dec reads every item as
+    // decimal.
+    const bool item =
+        m_settings.dec && m_depth > 0 && (m_significant == '{' || m_significant == ',');
+    if (!item) {
+        if (size == width && All(word, wordEnd, kBit)) Binary(word, out);
+        return wordEnd;
+    }
+    if (size > 3 || (size > 1 && first == '0')) return wordEnd;  // 010 is octal in C
+    unsigned value = 0;
+    for (const char* d = word; d < wordEnd; ++d)
+        value = value * 10 + static_cast<unsigned>(*d - '0');
+    if (value > 255) return wordEnd;
+    const char* after = wordEnd;
+    while (after < limit && after - wordEnd <= static_cast<std::ptrdiff_t>(kMaxBlanksAfterItem) &&
+           ClassOf(*after) == kBlank) {
+        ++after;
+    }
+    if (after - wordEnd > static_cast<std::ptrdiff_t>(kMaxBlanksAfterItem)) return wordEnd;
+    if (after < limit && *after != ',' && *after != '}' && *after != '/' && !IsLineEnd(*after)) {
+        return wordEnd;
+    }
+    const unsigned mapped = m_settings.map.table[value];
+    char text[4];
+    std::size_t length = 0;
+    if (mapped >= 100) text[length++] = static_cast<char>('0' + mapped / 100);
+    if (mapped >= 10) text[length++] = static_cast<char>('0' + mapped / 10 % 10);
+    text[length++] = static_cast<char>('0' + mapped % 10);
+    Replace(word, wordEnd, std::string_view(text, length), out);
+    return wordEnd;
+}
+
+void Rewriter::Replace(const char* begin, const char* end, std::string_view text, Output& out) {
+    const auto size = static_cast<std::size_t>(end - begin);
+    if (size == text.size()) {
+        std::size_t k = 0;
+        while (k < size && begin[k] == text[k]) ++k;
+        if (k == size) return;
+    }
+    if (out.patching) {
+        if (size == text.size()) {
+            std::memcpy(&out.text[out.base + static_cast<std::size_t>(begin - out.origin)],
+                        text.data(), size);
+            Count();
+            return;
+        }
+        out.text.resize(out.base + static_cast<std::size_t>(begin - out.origin));
+        out.copied = begin;
+        out.patching = false;
+    }
+    out.text.append(out.copied, static_cast<std::size_t>(begin - out.copied));
+    out.text.append(text.data(), text.size());
+    out.copied = end;
+    Count();
+}
+
+void Rewriter::Count() {
+    ++m_counts.literals;
+    if (!m_lineChanged) {
+        ++m_counts.lines;
+        m_lineChanged = true;
+    }
+}
+
+void Rewriter::Binary(const char* digits, Output& out) {
+    const std::size_t width = m_settings.map.width;
+    unsigned value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (width == 8) {
+            // Each digit's low bit, gathered by one multiplication: digit k lands in bit 7 - k.
+            std::uint64_t bits;
+            std::memcpy(&bits, digits, 8);
+            bits -= 0x3030303030303030u;
+            value = static_cast<unsigned>((bits * 0x8040201008040201u) >> 56);
+        }
+    }
+    if (width != 8 || std::endian::native != std::endian::little) {
+        for (std::size_t k = 0; k < width; ++k) {
+            value = value << 1 | static_cast<unsigned>(digits[k] - '0');
+        }
+    }
+    const unsigned mapped = m_settings.map.table[value];
+    if (mapped == value) return;
+    Replace(digits, digits + width, std::string_view(m_digits[mapped].data(), width), out);
+}
+
+void Rewriter::Hex(const char* begin, const char* digits, const char* end, bool suffix,
+                   Output& out) {
+    const unsigned value = static_cast<unsigned>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
+    const unsigned mapped = m_settings.map.table[value];
+    // The letters keep the case the literal wrote its own in; upper case when it had none.
+    const char* letter = std::find_if(begin, end, IsHexLetter);
+    const char* alphabet =
+        letter != end && *letter >= 'a' ? "0123456789abcdef" : "0123456789ABCDEF";
+    char text[3];
+    std::size_t length = 0;
+    // A suffix form needs a leading 0 before a letter, and has none before a digit.
+    if (suffix && mapped >= 0xA0) text[length++] = '0';
+    text[length++] = alphabet[mapped >> 4];
+    text[length++] = alphabet[mapped & 0xF];
+    Replace(begin, end, std::string_view(text, length), out);
+}
+
+}  // namespace remap

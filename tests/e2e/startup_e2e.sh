@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# How the program starts and refuses to start, run as a process from a table of cases: --help
+# and --version answer without any display, other arguments are ignored, and without a display
+# to open the program says so in one line and ends with 1 (not Qt's abort with status 134).
+#
+# usage: startup_e2e.sh DISPCODE VERSION
+set -euo pipefail
+export LC_ALL=C.UTF-8
+program=${1:?usage: startup_e2e.sh DISPCODE VERSION}
+version=${2:?usage: startup_e2e.sh DISPCODE VERSION}
+[[ -x "$program" ]] || { echo "FAIL: $program is not an executable" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-startup.XXXXXX")
+xvfb_pid=""
+cleanup() {
+    if [[ -n "$xvfb_pid" ]]; then
+        # A terminate signal that arrives while the server resets can go unheeded.
+        kill "$xvfb_pid" 2>/dev/null || true
+        for _ in $(seq 40); do kill -0 "$xvfb_pid" 2>/dev/null || break; sleep 0.05; done
+        kill -KILL "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/runtime"
+display_free() {
+    [[ ! -e /tmp/.X$1-lock && ! -e /tmp/.X11-unix/X$1 ]]
+}
+free_display=$((500 + RANDOM % 300))
+until display_free "$free_display"; do free_display=$((free_display + 1)); done
+
+# An X server as xvfb-run starts it, without -noreset: it resets whenever its last client
+# leaves. A program that looks at the display and lets go before Qt connects makes it reset
+# just then, and Qt's connection, caught in the reset, fails (about one start in five on a
+# busy machine). The server counts as ready once its socket exists: a client that checked it
+# would leave and make it reset too.
+reset_display=$((free_display + 1))
+until display_free "$reset_display"; do reset_display=$((reset_display + 1)); done
+Xvfb ":$reset_display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [[ -S /tmp/.X11-unix/X$reset_display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "FAIL: Xvfb did not start" >&2; exit 1; }
+    sleep 0.05
+done
+[[ -S /tmp/.X11-unix/X$reset_display ]] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+
+# Each case: name | environment (besides HOME, PATH and LANG) | arguments | expected exit code
+# (running: still running after 2 s, then ended by the test) | extended regex the whole
+# standard output must match | extended regex the whole standard error must match.
+cases=(
+    "--help without a display||--help|0|^Usage: dispcode \[options\]
+.*-h, --help .*-v, --version |^$"
+    "-h as --help|DISPLAY=:$free_display|-h|0|^Usage: dispcode |^$"
+    "--version||--version|0|^dispcode $version
+$|^$"
+    "--version among Qt's and unknown arguments|DISPLAY=:$free_display|-reverse --bogus --version file.txt|0|^dispcode $version
+$|^$"
+    "no DISPLAY and no WAYLAND_DISPLAY||file.txt|1|^$|^dispcode: no display to open: DISPLAY and WAYLAND_DISPLAY are both empty; .*xvfb-run -a dispcode
+$"
+    "an X display that does not answer|DISPLAY=:$free_display||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; [^
+]*
+$"
+    "a Wayland socket where no compositor listens|WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: no Wayland compositor answers at $work/runtime/dispcode-none; [^
+]*
+$"
+    "QT_QPA_PLATFORM=wayland without XDG_RUNTIME_DIR|QT_QPA_PLATFORM=wayland DISPLAY=:$free_display||1|^$|^dispcode: no display to open: XDG_RUNTIME_DIR is empty[^
+]*
+$"
+    "both displays named and neither answers|DISPLAY=:$free_display WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; no Wayland compositor answers at [^
+]*
+$"
+    "the offscreen platform needs no display|QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime||running|^$|^$"
+    "-platform offscreen, with unknown arguments ignored|XDG_RUNTIME_DIR=$work/runtime|--bogus -platform offscreen file.txt|running|^$|^$"
+)
+
+# matches FILE REGEX: the file's whole text, trailing line breaks included, matches REGEX.
+matches() {
+    local text
+    text=$(cat "$1"; echo .)
+    [[ "${text%.}" =~ $2 ]]
+}
+
+failures=0
+for entry in "${cases[@]}"; do
+    IFS='|' read -r -d '' name environment arguments expected out_re err_re <<<"$entry" || true
+    err_re=${err_re%$'\n'}
+    read -r -a env_words <<<"$environment"
+    read -r -a arg_words <<<"$arguments"
+    rc=0
+    timeout -s TERM 2 env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 "${env_words[@]}" \
+        "$program" "${arg_words[@]}" >"$work/out" 2>"$work/err" || rc=$?
+    got=$rc
+    ((rc == 124)) && got=running
+    problem=""
+    [[ "$got" == "$expected" ]] || problem="exit: $got, expected $expected"
+    [[ -z "$problem" ]] && ! matches "$work/out" "$out_re" && problem="standard output does not match"
+    [[ -z "$problem" ]] && ! matches "$work/err" "$err_re" && problem="standard error does not match"
+    if [[ -n "$problem" ]]; then
+        failures=$((failures + 1))
+        echo "not ok - $name: $problem"
+        echo "--- standard output:"; cat "$work/out"
+        echo "--- standard error:"; cat "$work/err"
+    else
+        echo "ok - $name"
+    fi
+done
+
+# The resetting server, started on again and again, since one start alone mostly gets
+# through. Each start must still run after a second; the pause after each lets the server
+# finish the reset that the ended program caused.
+starts=8
+failed_starts=0
+for ((i = 1; i <= starts; i++)); do
+    rc=0
+    timeout -s TERM 1 env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$reset_display" \
+        XDG_RUNTIME_DIR="$work/runtime" "$program" >"$work/out" 2>"$work/err" || rc=$?
+    if ((rc != 124)); then
+        failed_starts=$((failed_starts + 1))
+        echo "--- start $i ended with $rc:"; cat "$work/out" "$work/err"
+    fi
+    ((i == starts)) || sleep 0.5
+done
+if ((failed_starts > 0)); then
+    failures=$((failures + 1))
+    echo "not ok - an X server that resets when its last client leaves: $failed_starts of $starts starts failed"
+else
+    echo "ok - an X server that resets when its last client leaves, $starts starts"
+fi
+((failures == 0)) || { echo "FAIL: $failures case(s)" >&2; exit 1; }
