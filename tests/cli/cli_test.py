@@ -1074,7 +1074,7 @@ def help_commands(cli):
 
 def roff_text(line):
     """A line of an example block as it reads on the page."""
-    for escape, char in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
+    for escape, char in [("\\&", ""), ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
         line = line.replace(escape, char)
     return line
 
@@ -1095,8 +1095,9 @@ def man_examples(source):
 
 
 def run_man_examples(cli, source, makefile):
-    """Every "$ command" of the examples gives the output printed under it; a "$ cat FILE"
-    example is the file the next commands read. The Makefile rule is the tested one."""
+    """Every "$ command" of the examples gives the output printed under it; the first
+    "$ cat FILE" of a file is the file the next commands read. The Makefile rule is the tested
+    one."""
     problems = []
     env = clean_env()
     env["PATH"] = os.path.dirname(cli) + os.pathsep + env["PATH"]
@@ -1117,7 +1118,7 @@ def run_man_examples(cli, source, makefile):
                     steps[-1][1].append(line)
             for command, lines in steps:
                 expected = "".join(line + "\n" for line in lines)
-                if command.startswith("cat "):
+                if command.startswith("cat ") and not os.path.exists(os.path.join(work, command[4:])):
                     with open(os.path.join(work, command[4:]), "w", encoding="utf-8") as f:
                         f.write(expected)
                     continue
@@ -1184,7 +1185,7 @@ def bash_complete(script, words):
 
 
 BASH_CASES = [
-    ("command_prefix", ["dispcode-cli", "re"], ["reorder"]),
+    ("command_prefix", ["dispcode-cli", "reo"], ["reorder"]),
     ("format_values", ["dispcode-cli", "lcd", "--format", ""], ["dt", "db", "retlw", "c", "cstring"]),
     ("format_value_prefix", ["dispcode-cli", "lcd", "--format", "c"], ["c", "cstring"]),
     # bash splits "--format=c" at the equals sign.
