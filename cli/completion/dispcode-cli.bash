@@ -16,7 +16,7 @@ _dispcode_cli() {
     local options_done=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            lcd | reorder | show)
+            lcd | reorder | remap | show)
                 if [[ -z $command ]]; then command=${COMP_WORDS[i]}; fi
                 ;;
             --) [[ -n $command ]] && options_done=1 ;;
@@ -40,12 +40,20 @@ _dispcode_cli() {
             mapfile -t COMPREPLY < <(compgen -W "16 20 40" -- "$cur")
             return
             ;;
+        --match)
+            mapfile -t COMPREPLY < <(compgen -W "retlw" -- "$cur")
+            return
+            ;;
+        --backup)
+            mapfile -t COMPREPLY < <(compgen -W ".orig .bak" -- "$cur")
+            return
+            ;;
     esac
 
     local options
     case $command in
         '')
-            mapfile -t COMPREPLY < <(compgen -W "lcd reorder show --help --version" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "lcd reorder remap show --help --version" -- "$cur")
             return
             ;;
         lcd)
@@ -54,14 +62,18 @@ _dispcode_cli() {
         reorder)
             options="--to --from --invert --input-encoding --encoding --help"
             ;;
+        remap)
+            options="--from --to --hex --dec --invert --match -i --in-place --backup --verbose"
+            options+=" --check --help"
+            ;;
         show)
             options="--order --help"
             ;;
     esac
     if [[ $cur == -* && $options_done == 0 ]]; then
         mapfile -t COMPREPLY < <(compgen -W "$options --" -- "$cur")
-    elif [[ $command == reorder ]]; then
-        # The pattern file.
+    elif [[ $command == reorder || $command == remap ]]; then
+        # The pattern file, the sources.
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
     else

@@ -1117,20 +1117,27 @@ def run_makefile(cli, makefile):
     return failures
 
 
-COMMANDS = ["lcd", "reorder", "show"]
+def help_text(cli, command):
+    args = [cli] + ([command] if command else []) + ["--help"]
+    return subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
 
 
 def help_options(cli, command):
     """The long options that --help lists, for the program ("") or one command."""
-    args = [cli] + ([command] if command else []) + ["--help"]
-    text = subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
+    text = help_text(cli, command)
     return {m.group(1) for m in re.finditer(r"^\s+(?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
+
+
+def help_commands(cli):
+    """The commands that the program's --help lists, so that a new one needs its page section
+    and its completions."""
+    text = help_text(cli, "").split("Subcommands:", 1)[1]
+    return [m.group(1) for m in re.finditer(r"^  ([a-z][a-z0-9-]*) ", text, re.M)]
 
 
 def roff_text(line):
     """A line of an example block as it reads on the page."""
-    for escape, char in [("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\"),
-                         ("\\&", "")]:
+    for escape, char in [("\\&", ""), ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
         line = line.replace(escape, char)
     return line
 
@@ -1151,8 +1158,9 @@ def man_examples(source):
 
 
 def run_man_examples(cli, source, makefile):
-    """Every "$ command" of the examples gives the output printed under it; a "$ cat FILE"
-    example is the file the next commands read. The Makefile rule is the tested one."""
+    """Every "$ command" of the examples gives the output printed under it; the first
+    "$ cat FILE" of a file is the file the next commands read. The Makefile rule is the tested
+    one."""
     problems = []
     env = clean_env()
     env["PATH"] = os.path.dirname(cli) + os.pathsep + env["PATH"]
@@ -1173,7 +1181,7 @@ def run_man_examples(cli, source, makefile):
                     steps[-1][1].append(line)
             for command, lines in steps:
                 expected = "".join(line + "\n" for line in lines)
-                if command.startswith("cat "):
+                if command.startswith("cat ") and not os.path.exists(os.path.join(work, command[4:])):
                     with open(os.path.join(work, command[4:]), "w", encoding="utf-8") as f:
                         f.write(expected)
                     continue
@@ -1188,6 +1196,7 @@ def run_man_examples(cli, source, makefile):
 
 
 def run_docs(cli, man_pages, completions, makefile):
+    commands = help_commands(cli)
     failures = 0
     env = clean_env()
     env["LC_ALL"] = "C.UTF-8"  # the pages hold Cyrillic, which an ASCII terminal cannot show
@@ -1206,7 +1215,7 @@ def run_docs(cli, man_pages, completions, makefile):
     with open(cli_page, encoding="utf-8") as f:
         source = f.read()
     problems = []
-    for command in COMMANDS:
+    for command in commands:
         if f"\n.SS {command}\n" not in source:
             problems.append(f"no section for {command}")
         for option in sorted(help_options(cli, command) - {"--help"}):
@@ -1219,9 +1228,9 @@ def run_docs(cli, man_pages, completions, makefile):
     report("man_dispcode-cli.1_examples_give_what_they_show", problems)
     failures += bool(problems)
 
-    failures += run_bash_completion(cli, os.path.join(completions, "dispcode-cli.bash"))
-    failures += run_fish_completion(cli, os.path.join(completions, "dispcode-cli.fish"))
-    failures += run_zsh_completion(cli, completions)
+    failures += run_bash_completion(cli, commands, os.path.join(completions, "dispcode-cli.bash"))
+    failures += run_fish_completion(cli, commands, os.path.join(completions, "dispcode-cli.fish"))
+    failures += run_zsh_completion(cli, commands, completions)
     return failures
 
 
@@ -1239,8 +1248,7 @@ def bash_complete(script, words):
 
 
 BASH_CASES = [
-    ("commands", ["dispcode-cli", ""], ["lcd", "reorder", "show", "--help", "--version"]),
-    ("command_prefix", ["dispcode-cli", "re"], ["reorder"]),
+    ("command_prefix", ["dispcode-cli", "reo"], ["reorder"]),
     ("format_values", ["dispcode-cli", "lcd", "--format", ""], ["dt", "db", "retlw", "c", "cstring"]),
     ("format_value_prefix", ["dispcode-cli", "lcd", "--format", "c"], ["c", "cstring"]),
     # bash splits "--format=c" at the equals sign.
@@ -1252,7 +1260,7 @@ BASH_CASES = [
 ]
 
 
-def run_bash_completion(cli, script):
+def run_bash_completion(cli, commands, script):
     failures = 0
     with tempfile.TemporaryDirectory() as work:
         open(os.path.join(work, "font.txt"), "w").close()
@@ -1271,21 +1279,21 @@ def run_bash_completion(cli, script):
 
     # What the completion offers is what the program takes.
     problems = []
-    for command in [""] + COMMANDS:
+    for command in [""] + commands:
         words = ["dispcode-cli"] + ([command] if command else []) + ["--"]
         _, _, got = bash_complete(script, words)
         expected = help_options(cli, command) | ({"--"} if command else set())
         if set(got) != expected:
             problems.append(f"{command or 'program'}: offers {sorted(got)}, takes {sorted(expected)}")
     _, _, got = bash_complete(script, ["dispcode-cli", ""])
-    if not set(COMMANDS) <= set(got):
-        problems.append(f"commands offered: {got}")
+    if set(got) != set(commands) | {"--help", "--version"}:
+        problems.append(f"offers {sorted(got)} for a command, the commands are {commands}")
     report("bash_completion_offers_every_option_of_the_help", problems)
     failures += bool(problems)
     return failures
 
 
-def run_fish_completion(cli, script):
+def run_fish_completion(cli, commands, script):
     fish = shutil.which("fish")
     if fish is None:
         report("fish_completion", ["fish is not installed"])
@@ -1297,14 +1305,14 @@ def run_fish_completion(cli, script):
         return done.returncode, done.stderr, [w.split("\t")[0] for w in done.stdout.decode().splitlines()]
 
     problems = []
-    for command in COMMANDS:
+    for command in commands:
         status, stderr, got = complete(f"dispcode-cli {command} --")
         expected = help_options(cli, command)
         if status != 0 or stderr or set(got) != expected:
             problems.append(f"{command}: status {status}, stderr {stderr!r}, offers {sorted(got)}, "
                             f"takes {sorted(expected)}")
     for line, expected in [
-        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
     ]:
@@ -1315,7 +1323,7 @@ def run_fish_completion(cli, script):
     return bool(problems)
 
 
-def run_zsh_completion(cli, completions):
+def run_zsh_completion(cli, commands, completions):
     zsh = shutil.which("zsh")
     if zsh is None:
         report("zsh_completion", ["zsh is not installed"])
@@ -1328,13 +1336,13 @@ def run_zsh_completion(cli, completions):
         return set(done.stdout.decode().split())
 
     problems = []
-    for command in [""] + COMMANDS:
+    for command in [""] + commands:
         line = "dispcode-cli " + (command + " " if command else "") + "--"
         got = complete(line)
         if got != help_options(cli, command):
             problems.append(f"{line!r}: offers {sorted(got)}, takes {sorted(help_options(cli, command))}")
     for line, expected in [
-        ("dispcode-cli ", set(COMMANDS)),
+        ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
     ]:
