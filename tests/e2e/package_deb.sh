@@ -44,7 +44,7 @@ check_layout() {
         [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
             fail "the ${size}x$size icon measures $(identify -format '%wx%h' "$f")"
     done
-    for f in share/man/man1/dispcode.1 share/man/man1/dispcode-cli.1; do
+    for f in share/man/man1/dispcode.1.gz share/man/man1/dispcode-cli.1.gz; do
         [[ -s "$root/$f" ]] || fail "no $f"
         warnings=$(MANWIDTH=80 man --warnings -l "$root/$f" 2>&1 >/dev/null)
         [[ -z "$warnings" ]] || fail "$f renders with warnings: $warnings"
