@@ -1,7 +1,7 @@
 // The file-system steps of rewriting a file in place, with Windows's calls. The new file is
 // written beside the old one and put in its place by ReplaceFileW, which keeps the old file's
 // attributes, security and creation time on the new one; where the file system cannot do
-// that (FAT, some network shares), MoveFileExW replaces it, which is atomic all the same.
+// that (FAT, some network shares), MoveFileExW replaces it in one rename.
 
 #include <windows.h>
 // After windows.h, whose types they use.
