@@ -239,8 +239,7 @@ void Memo::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(&safe);
 }
 
-SegmentButton::SegmentButton(QWidget* parent, segments::SegmentLetter letter)
-    : QToolButton(parent), m_letter(letter) {
+SegmentButton::SegmentButton(QWidget* parent) : QToolButton(parent) {
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(true);
 }

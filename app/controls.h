@@ -10,8 +10,6 @@
 #include <QToolButton>
 #include <QValidator>
 
-#include "segments/segments.h"
-
 namespace app {
 
 // Keeps a single-line edit to what the tools can hold: the first line of a multi-line paste,
@@ -87,20 +85,17 @@ private:
     bool m_releaseEndsDoubleClick = false;
 };
 
-// One bar (or the point) of the digit. Flat is a dark segment, raised a lit one; the lit face is
-// red because a flat tool button draws a raised frame under the pointer and would pass for lit.
+// One bar (or the point) of the digit; the window's segment group knows it by its letter. Flat
+// is a dark segment, raised a lit one; the lit face is red because a flat tool button draws a
+// raised frame under the pointer and would pass for lit.
 class SegmentButton final : public QToolButton {
     Q_OBJECT
     Q_PROPERTY(bool flat READ isFlat WRITE setFlat)
 public:
-    SegmentButton(QWidget* parent, segments::SegmentLetter letter);
+    explicit SegmentButton(QWidget* parent);
 
-    segments::SegmentLetter letter() const { return m_letter; }
     bool isFlat() const { return autoRaise(); }
     void setFlat(bool flat);
-
-private:
-    segments::SegmentLetter m_letter;
 };
 
 // One line of text; it takes the size of its text and keeps its left and top edges.

@@ -116,7 +116,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
             return button;
         }
         case Kind::SegmentButton:
-            return new app::SegmentButton(parent, d.letter);
+            return new app::SegmentButton(parent);
         case Kind::Label: {
             auto* label = new app::AutoSizeLabel(parent, (d.options & kTransparent) != 0);
             if ((d.options & kCaptionFont) != 0) label->setFont(CaptionFont());
@@ -195,13 +195,13 @@ void TForm1::BuildControls() {
     const auto* label2 = Control<QWidget>(this, "Label2");
     m_srcLen->move(label2->geometry().right() + 1 + kSrcLenGap, label2->y());
 
+    // One group for the eight buttons, as a calculator groups its bit buttons: the id of each
+    // is its segment letter, and one handler serves them all.
     m_segmentGroup = new QButtonGroup(this);
     m_segmentGroup->setExclusive(false);
-    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
-        auto* button = Control<app::SegmentButton>(this, name);
-        const auto index = segments::kDisplayLetters.find(button->letter());
-        m_segments.at(index) = button;
-        m_segmentGroup->addButton(button);
+    for (const ControlDescription& d : kControls) {
+        if (d.kind != Kind::SegmentButton) continue;
+        m_segmentGroup->addButton(Control<app::SegmentButton>(this, d.name), d.letter);
     }
 
     m_memo1Lines = std::make_unique<app::MemoLines>(m_memo1);
@@ -254,9 +254,10 @@ void TForm1::LCDSrcChange(QObject*) {
 }
 
 void TForm1::SegFClick(QObject* sender) {
-    const auto* button = qobject_cast<const app::SegmentButton*>(sender);
-    if (button == nullptr) return;
-    segments::ToggleCaretLine(*m_edit1Field, *m_memo1Lines, button->letter());
+    const int letter = m_segmentGroup->id(qobject_cast<QAbstractButton*>(sender));
+    if (letter < 0) return;
+    segments::ToggleCaretLine(*m_edit1Field, *m_memo1Lines,
+                              static_cast<segments::SegmentLetter>(letter));
     Memo1Click(sender);
 }
 
@@ -273,8 +274,9 @@ void TForm1::Memo1Change(QObject*) {
 void TForm1::ShowLitSegments(segments::LitSet lit) {
     // Each button goes straight to its final look; Qt paints after the handler, so no segment
     // flickers through the dark look on its way.
-    for (std::size_t i = 0; i < m_segments.size(); ++i) {
-        m_segments[i]->setFlat(!lit.contains(segments::kDisplayLetters[i]));
+    for (QAbstractButton* button : m_segmentGroup->buttons()) {
+        const auto letter = static_cast<segments::SegmentLetter>(m_segmentGroup->id(button));
+        static_cast<app::SegmentButton*>(button)->setFlat(!lit.contains(letter));
     }
 }
 

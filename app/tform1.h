@@ -5,7 +5,6 @@
 // control_views.h, calls one operation of the core libraries and writes the result back.
 
 #include <QWidget>
-#include <array>
 #include <memory>
 
 #include "app/clipboard.h"
@@ -19,7 +18,6 @@ namespace app {
 class AutoSizeLabel;
 class LineEdit;
 class Memo;
-class SegmentButton;
 }  // namespace app
 
 class TForm1 final : public QWidget {
@@ -59,8 +57,7 @@ private:
     app::LineEdit* m_lcdSrc = nullptr;
     app::LineEdit* m_lcdDat = nullptr;
     app::AutoSizeLabel* m_srcLen = nullptr;
-    // In the order of segments::kDisplayLetters: SegA..SegG, then SegH for the point.
-    std::array<app::SegmentButton*, 8> m_segments{};
+    // The eight segment buttons, each with its segment letter as its id.
     QButtonGroup* m_segmentGroup = nullptr;
 
     std::unique_ptr<app::MemoLines> m_memo1Lines;

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the normal build, then
-# dispcode-cli.exe's command-line tests under Wine, then the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target briefly on its corpus,
-# and last the formatting of the sources.
+# Installs what is missing, checks that the window is configured without the test and CLI
+# libraries, builds everything and runs every test: the normal build, then dispcode-cli.exe's
+# command-line tests under Wine, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target briefly on its corpus, and last the
+# formatting of the sources.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 bash scripts/setup.sh
+# The window alone is configured as a packager would, with GoogleTest, CLI11 and Python out of
+# reach: nothing but Qt may be required for it.
+cmake --no-warn-unused-cli -S . -B build-window-only -G Ninja -DBUILD_TESTING=OFF -DDISPCODE_BUILD_CLI=OFF \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON >/dev/null
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISPCODE_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"

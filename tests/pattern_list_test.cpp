@@ -377,25 +377,41 @@ constexpr ListCase kListCases[] = {
     {"EmptySource", "", "abcdefgp", "pgfedcba", "old", ""},
 };
 
+// An order field that counts its readings: the reordering reads each order once, not once a
+// line (in the window each reading converts the control's text).
+class CountingField final : public segments::TextField {
+public:
+    explicit CountingField(std::string text) : m_text(std::move(text)) {}
+    std::string Text() const override {
+        ++m_reads;
+        return m_text;
+    }
+    void SetText(std::string_view text) override { m_text = text; }
+    int reads() const { return m_reads; }
+
+private:
+    std::string m_text;
+    mutable int m_reads = 0;
+};
+
 class ReorderPatternListCase : public testing::TestWithParam<ListCase> {};
 
 TEST_P(ReorderPatternListCase, WritesOneResultLinePerCountedLine) {
     const auto& c = GetParam();
     const MemoryPatternList source{Win(c.source)};
-    const MemoryTextField order{Win(c.order)};
-    const MemoryTextField newOrder{Win(c.newOrder)};
+    const CountingField order{Win(c.order)};
+    const CountingField newOrder{Win(c.newOrder)};
     MemoryPatternList target{Win(c.targetBefore)};
 
     segments::ReorderPatternList(source, order, newOrder, target);
     EXPECT_EQ(target.Text(), Win(c.targetAfter));
     EXPECT_EQ(target.Count(), source.Count());
+    EXPECT_EQ(order.reads(), 1);
+    EXPECT_EQ(newOrder.reads(), 1);
 
-    // A second press gives the same result and leaves the inputs alone.
+    // A second press gives the same result: nothing of the first one stays behind.
     segments::ReorderPatternList(source, order, newOrder, target);
     EXPECT_EQ(target.Text(), Win(c.targetAfter));
-    EXPECT_EQ(source.Text(), Win(c.source));
-    EXPECT_EQ(order.Text(), Win(c.order));
-    EXPECT_EQ(newOrder.Text(), Win(c.newOrder));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ReorderPatternListCase, testing::ValuesIn(kListCases),

@@ -1,27 +1,33 @@
-#include "form_driver.h"
+#include "tests/app/form_driver.h"
 
+#include <QApplication>
+#include <QButtonGroup>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 #include <algorithm>
 
-#include "app/controls.h"
 #include "app/cp1251_text.h"
 
 namespace window_test {
 
 namespace {
 
-QStringList g_warnings;
-QStringList g_noise;
-QtMessageHandler g_defaultHandler = nullptr;
+// The offscreen platform says this of every dialog it shows.
+constexpr QStringView kOffscreenNoise = u"does not support propagateSizeHints";
 
+QStringList g_warnings;
+QtMessageHandler g_defaultHandler = nullptr;
+bool g_recording = false;
+
+// Keeps every message above info level and passes each on to the handler that was there
+// before, so that the test log still shows them. Put in by the first window a suite opens,
+// after qExec has put in its own handler.
 void KeepWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    const bool noise = std::any_of(g_noise.cbegin(), g_noise.cend(),
-                                   [&](const QString& n) { return message.contains(n); });
-    if (type != QtDebugMsg && type != QtInfoMsg && !noise) g_warnings.append(message);
+    if (type != QtDebugMsg && type != QtInfoMsg && !message.contains(kOffscreenNoise)) {
+        g_warnings.append(message);
+    }
     g_defaultHandler(type, context, message);
 }
 
@@ -30,15 +36,6 @@ void KeepWarning(QtMsgType type, const QMessageLogContext& context, const QStrin
 void RecordingClipboard::PutText(std::string_view cp1251Text) {
     if (fail) throw app::HandlerFailure(app::kClipboardFailure);
     texts.append(app::FromCp1251(cp1251Text));
-}
-
-void RecordWarnings(const QStringList& noise) {
-    g_noise = noise;
-    g_defaultHandler = qInstallMessageHandler(KeepWarning);
-}
-
-QStringList& RecordedWarnings() {
-    return g_warnings;
 }
 
 QStringList Lines(const QPlainTextEdit* memo) {
@@ -79,21 +76,77 @@ void SendCharacters(QWidget* target, const QString& text) {
     }
 }
 
-void FormDriver::createForm() {
-    m_clipboard = std::make_unique<RecordingClipboard>();
-    m_form = std::make_unique<TForm1>(m_clipboard.get());
+FormDriver::FormDriver() {
+    m_watchdog.setInterval(50);
+    QObject::connect(&m_watchdog, &QTimer::timeout, &m_watchdog, [this] { watchForModalBoxes(); });
 }
 
-void FormDriver::destroyForm() {
+void FormDriver::openForm() {
+    if (!g_recording) {
+        g_defaultHandler = qInstallMessageHandler(KeepWarning);
+        g_recording = true;
+    }
+    g_warnings.clear();
+    m_boxes.clear();
+    m_boxExpected = false;
+    m_clipboard = std::make_unique<RecordingClipboard>();
+    m_form = std::make_unique<TForm1>(m_clipboard.get());
+    m_watchdog.start();
+    QVERIFY(showForm());
+}
+
+bool FormDriver::reopenOnTheSystemClipboard() {
+    m_form.reset();
+    m_form = std::make_unique<TForm1>();
+    return showForm();
+}
+
+bool FormDriver::showForm() {
+    m_form->show();
+    return QTest::qWaitForWindowActive(m_form.get());
+}
+
+void FormDriver::closeForm() {
+    m_watchdog.stop();
     m_form.reset();
     m_clipboard.reset();
+    if (!m_boxExpected && !m_boxes.isEmpty()) {
+        QFAIL(qPrintable(QStringLiteral("unexpected box: ") + m_boxes.first().text));
+    }
+    QVERIFY2(g_warnings.isEmpty(), qPrintable(g_warnings.join(u'\n')));
+}
+
+void FormDriver::watchForModalBoxes() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    if (box == nullptr) {
+        m_boxes.append({modal->windowTitle(), QStringLiteral("a modal window"), QMessageBox::NoIcon,
+                        QMessageBox::NoButton});
+        modal->close();
+        return;
+    }
+    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+    // Closed as the user would, by its OK button.
+    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+        QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+        box->reject();
+    }
+}
+
+app::SegmentButton* FormDriver::segment(segments::SegmentLetter letter) const {
+    const auto* group = m_form->findChild<QButtonGroup*>();
+    auto* button =
+        group == nullptr ? nullptr : qobject_cast<app::SegmentButton*>(group->button(letter));
+    if (button == nullptr) qFatal("no segment button for %c", letter);
+    return button;
 }
 
 QString FormDriver::lit() const {
     QString letters;
-    for (const char* name : {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"}) {
-        const auto* button = control<app::SegmentButton>(name);
-        if (!button->isFlat()) letters += QChar::fromLatin1(button->letter());
+    for (const char letter : segments::kDisplayLetters) {
+        if (!segment(letter)->isFlat()) letters += QChar::fromLatin1(letter);
     }
     return letters;
 }

@@ -1,19 +1,27 @@
 #pragma once
 
-// What the window suites share to drive a real TForm1: a clipboard that keeps what the window
-// puts on it, a record of the warnings Qt logs, and the controls found by name and used through
-// real key and mouse events.
+// What the window suites share to drive a real TForm1: the program's own application class, a
+// clipboard that keeps what the window puts on it, a watchdog that takes down modal boxes, a
+// record of the warnings Qt logs, and the controls found by name and used through real key and
+// mouse events.
 
 #include <QLineEdit>
+#include <QList>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string_view>
 
+#include "app/application.h"
 #include "app/clipboard.h"
+#include "app/controls.h"
 #include "app/tform1.h"
+#include "segments/segments.h"
 
 namespace window_test {
 
@@ -24,13 +32,6 @@ public:
     bool fail = false;
     QStringList texts;
 };
-
-// From now on keeps every message above info level, except those that contain one of `noise`,
-// and passes every message on to the handler that was there before. Called from initTestCase,
-// after qExec has put in its own handler, so that the test log still shows them.
-void RecordWarnings(const QStringList& noise = {});
-// What has been kept; a suite clears it before each test and expects it empty after.
-QStringList& RecordedWarnings();
 
 // The lines of a memo as its blocks hold them; toPlainText() would turn a no-break space into
 // a plain one and hide what the memo really keeps.
@@ -52,17 +53,31 @@ QPoint PointOnLine(const QPlainTextEdit* memo, int line, int column);
 // Latin-1.
 void SendCharacters(QWidget* target, const QString& text);
 
+// A modal box as the watchdog found it before closing it.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+};
+
 // The window of a suite and its controls, found by object name as the user knows them.
 class FormDriver {
 protected:
-    FormDriver() = default;
+    FormDriver();
     ~FormDriver() = default;
     FormDriver(const FormDriver&) = delete;
     FormDriver& operator=(const FormDriver&) = delete;
 
-    // A new window writing to a new recording clipboard; the suite shows it.
-    void createForm();
-    void destroyForm();
+    // From a suite's init(): a new window writing to a new recording clipboard, shown and
+    // active, with the watchdog running and the warnings recorded afresh.
+    void openForm();
+    // The window replaced by one that writes to the system clipboard; true once it is shown
+    // and active.
+    [[nodiscard]] bool reopenOnTheSystemClipboard();
+    // From a suite's cleanup(): the window gone, and the test failed by a box it did not
+    // expect or by a warning Qt logged.
+    void closeForm();
 
     template <typename T>
     T* control(const char* name) const {
@@ -74,7 +89,10 @@ protected:
     QPlainTextEdit* memo2() const { return control<QPlainTextEdit>("Memo2"); }
     QLineEdit* edit(const char* name) const { return control<QLineEdit>(name); }
 
-    // The letters lit on the segment buttons, in the order of the buttons.
+    // The button of a segment letter, found through the window's segment group as the handler
+    // finds it.
+    app::SegmentButton* segment(segments::SegmentLetter letter) const;
+    // The letters lit on the segment buttons, in the order of segments::kDisplayLetters.
     QString lit() const;
 
     // Select all and delete, as the user empties a field.
@@ -84,6 +102,31 @@ protected:
 
     std::unique_ptr<RecordingClipboard> m_clipboard;
     std::unique_ptr<TForm1> m_form;
+    // Every modal box that came up while the window was open, each closed by its OK button.
+    QList<SeenBox> m_boxes;
+    // Set by a test that means a box to come up.
+    bool m_boxExpected = false;
+
+private:
+    bool showForm();
+    void watchForModalBoxes();
+
+    // A modal box that nobody expects would wait for a click for ever.
+    QTimer m_watchdog;
 };
 
+// The main() of a window suite, on the program's own application class, so that a failing
+// handler takes the program's own way to the error box.
+template <typename Suite>
+int RunSuite(int argc, char** argv) {
+    app::Application application(argc, argv);
+    Suite suite;
+    return QTest::qExec(&suite, argc, argv);
+}
+
 }  // namespace window_test
+
+#define DISPCODE_WINDOW_TEST_MAIN(Suite)                 \
+    int main(int argc, char** argv) {                    \
+        return window_test::RunSuite<Suite>(argc, argv); \
+    }

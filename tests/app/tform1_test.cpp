@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "app/application.h"
@@ -27,20 +29,25 @@ namespace {
 
 const QString kPrefix = QStringLiteral("Например, ");
 
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QMessageBox::StandardButtons buttons;
+// How the clipboard refuses the table line.
+enum class Refusal {
+    // The window's clipboard step throws, as the system step does when it notices.
+    Thrown,
+    // The real system clipboard: the xcb plugin's warning that another client keeps the
+    // selection.
+    X11OwnerWarning,
+    // The real system clipboard, which ends up holding another text, without a word.
+    TextReplaced,
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Refusal)
 
 class TForm1Test final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -51,7 +58,7 @@ private slots:
     void focusableControlsLieAbove();
     void srcLenIsVisible();
     void tabOrderWrapsBothWays();
-    void closingAsksNothing();
+    void closingTheWindowEndsTheProgram();
 
     void button1ReordersTheExample_data();
     void button1ReordersTheExample();
@@ -88,9 +95,9 @@ private slots:
     void lcdDatEnterRules();
     void shiftTabFromEdit1AtStartEntersLcdDat();
     void tableLineReachesTheSystemClipboard();
+    void clipboardFailureShowsTheErrorBox_data();
     void clipboardFailureShowsTheErrorBox();
-    void systemClipboardRefusalIsDetected_data();
-    void systemClipboardRefusalIsDetected();
+    void handlerFailureEndsInsideTheHandler();
     void lcdSrcTakesAtMostSixteen();
     void lcdSrcLimitCountsCharacters_data();
     void lcdSrcLimitCountsCharacters();
@@ -116,60 +123,15 @@ private:
     }
     void clickLine(QPlainTextEdit* memo, int line, int column = 3);
     void doubleClick(QWidget* widget, QPoint pos);
-    void watchForModalBoxes();
-
-    QTimer m_watchdog;
-    QList<SeenBox> m_boxes;
-    bool m_boxExpected = false;
 };
 
-void TForm1Test::initTestCase() {
-    // The offscreen platform says this of every dialog it shows.
-    window_test::RecordWarnings({QStringLiteral("does not support propagateSizeHints")});
-}
-
 void TForm1Test::init() {
-    window_test::RecordedWarnings().clear();
-    m_boxes.clear();
-    m_boxExpected = false;
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    createForm();
-    // A modal box that nobody expects would wait for a click for ever; take it down and fail.
-    m_watchdog.setInterval(50);
-    connect(&m_watchdog, &QTimer::timeout, this, &TForm1Test::watchForModalBoxes,
-            Qt::UniqueConnection);
-    m_watchdog.start();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openForm();
 }
 
 void TForm1Test::cleanup() {
-    m_watchdog.stop();
-    destroyForm();
-    if (!m_boxExpected && !m_boxes.isEmpty()) {
-        QFAIL(qPrintable(QStringLiteral("unexpected box: ") + m_boxes.first().text));
-    }
-    const QStringList& warnings = window_test::RecordedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
-}
-
-void TForm1Test::watchForModalBoxes() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    if (box == nullptr) {
-        m_boxes.append({modal->windowTitle(), QStringLiteral("a modal window"), QMessageBox::NoIcon,
-                        QMessageBox::NoButton});
-        modal->close();
-        return;
-    }
-    m_boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-    // Closed as the user would, by its OK button.
-    if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-        QTest::mouseClick(ok, Qt::LeftButton);
-    } else {
-        box->reject();
-    }
+    closeForm();
 }
 
 QString TForm1Test::focused() const {
@@ -243,9 +205,12 @@ void TForm1Test::controlsStandWhereTheTableSays_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("letter");  // a segment button's letter, its id in the segment group
 
-    const auto row = [](const char* name, const char* className, QRect rect, const char* text) {
-        QTest::newRow(name) << QString::fromLatin1(className) << rect << QString::fromUtf8(text);
+    const auto row = [](const char* name, const char* className, QRect rect, const char* text,
+                        char letter = 0) {
+        QTest::newRow(name) << QString::fromLatin1(className) << rect << QString::fromUtf8(text)
+                            << int{letter};
     };
     row("Edit1", "app::LineEdit", {8, 48, 209, 21}, "Например, abcdefgp");
     row("Memo1", "app::Memo", {8, 72, 209, 193}, "Например, 11100000\nНапример, 01100000");
@@ -254,14 +219,14 @@ void TForm1Test::controlsStandWhereTheTableSays_data() {
     row("Button1", "QPushButton", {8, 264, 417, 25}, ">Переставить>");
     row("LCDSrc", "app::LineEdit", {184, 320, 345, 21}, "");
     row("LCDDat", "app::LineEdit", {8, 368, 521, 21}, "");
-    row("SegA", "app::SegmentButton", {464, 16, 33, 9}, "");
-    row("SegB", "app::SegmentButton", {496, 24, 9, 41}, "");
-    row("SegC", "app::SegmentButton", {496, 72, 9, 41}, "");
-    row("SegD", "app::SegmentButton", {464, 112, 33, 9}, "");
-    row("SegE", "app::SegmentButton", {456, 72, 9, 41}, "");
-    row("SegF", "app::SegmentButton", {456, 24, 9, 41}, "");
-    row("SegG", "app::SegmentButton", {464, 64, 33, 9}, "");
-    row("SegH", "app::SegmentButton", {504, 112, 9, 9}, "");
+    row("SegA", "app::SegmentButton", {464, 16, 33, 9}, "", 'a');
+    row("SegB", "app::SegmentButton", {496, 24, 9, 41}, "", 'b');
+    row("SegC", "app::SegmentButton", {496, 72, 9, 41}, "", 'c');
+    row("SegD", "app::SegmentButton", {464, 112, 33, 9}, "", 'd');
+    row("SegE", "app::SegmentButton", {456, 72, 9, 41}, "", 'e');
+    row("SegF", "app::SegmentButton", {456, 24, 9, 41}, "", 'f');
+    row("SegG", "app::SegmentButton", {464, 64, 33, 9}, "", 'g');
+    row("SegH", "app::SegmentButton", {504, 112, 9, 9}, "", 'p');
     row("Bevel1", "app::Bevel", {0, 304, 529, 89}, "");
     row("Bevel2", "app::Bevel", {0, 304, 177, 33}, "");
     row("Bevel3", "app::Bevel", {0, 0, 529, 297}, "");
@@ -281,6 +246,7 @@ void TForm1Test::controlsStandWhereTheTableSays() {
     QFETCH(QString, className);
     QFETCH(QRect, rect);
     QFETCH(QString, text);
+    QFETCH(int, letter);
     const auto* widget = control<QWidget>(QTest::currentDataTag());
     QCOMPARE(widget->parentWidget(), m_form.get());
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
@@ -299,6 +265,9 @@ void TForm1Test::controlsStandWhereTheTableSays() {
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
         QCOMPARE(button->text(), text);
+        const auto* group = m_form->findChild<QButtonGroup*>();
+        QCOMPARE(group->id(control<QAbstractButton>(QTest::currentDataTag())),
+                 letter == 0 ? -1 : letter);
     }
 }
 
@@ -355,8 +324,23 @@ void TForm1Test::tabOrderWrapsBothWays() {
     QCOMPARE(memo2()->toPlainText(), QString());
 }
 
-void TForm1Test::closingAsksNothing() {
-    QVERIFY(m_form->close());
+void TForm1Test::closingTheWindowEndsTheProgram() {
+    // Something changed in every tool first: the window keeps nothing and asks nothing on its
+    // way out (a box would be taken down by the watchdog and fail the test).
+    typeText(QStringLiteral("x"));
+    clickLine(memo1(), 0);
+    clickSegment("SegD");
+    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
+    typeText(QStringLiteral("A"));
+    pressKey(Qt::Key_Tab);
+    // The program's own event loop, as main() runs it: closing the window ends it with 0. A
+    // window that stays open, or one that is not the last to keep the program, ends it with 1.
+    QTimer::singleShot(0, m_form.get(), [this] { m_form->close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    stuck.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!m_form->isVisible());
 }
 
@@ -459,13 +443,28 @@ void TForm1Test::typedOrderLineIsAdoptedWhenComplete() {
 }
 
 void TForm1Test::longPastedRunOfOrderLines() {
-    // One nested change per deleted line would overflow the stack long before this.
+    // One nested change per deleted line would overflow the stack long before this. Where the
+    // stack has no limit it would only grow, so how deep the change notifications run is
+    // measured as well: the deletions' notifications run one level below the paste's, however
+    // long the run.
     constexpr int kOrders = 20000;
     QString pasted;
     for (int i = 0; i < kOrders; ++i) pasted += QStringLiteral("abcdefg %1\n").arg(i);
     pasted += QStringLiteral("11100000");
     clearMemo1();
+    std::uintptr_t lowest = UINTPTR_MAX;
+    std::uintptr_t highest = 0;
+    const auto probe = connect(memo1(), &QPlainTextEdit::textChanged, this, [&] {
+        const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        lowest = std::min(lowest, frame);
+        highest = std::max(highest, frame);
+    });
     paste(memo1(), pasted);
+    disconnect(probe);
+    QVERIFY(highest > lowest);
+    // A few kilobytes for the one level; a level per line would be megabytes.
+    QVERIFY2(highest - lowest < 256 * 1024,
+             qPrintable(QStringLiteral("%1 bytes of stack").arg(highest - lowest)));
     QCOMPARE(edit("Edit1")->text(), QStringLiteral("abcdefg %1").arg(kOrders - 1));
     QCOMPARE(memo1()->toPlainText(), QStringLiteral("11100000"));
 }
@@ -976,10 +975,7 @@ void TForm1Test::shiftTabFromEdit1AtStartEntersLcdDat() {
 }
 
 void TForm1Test::tableLineReachesTheSystemClipboard() {
-    m_form.reset();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    QVERIFY(reopenOnTheSystemClipboard());
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("Ёлка"));
     pressKey(Qt::Key_Tab);
@@ -991,16 +987,38 @@ void TForm1Test::tableLineReachesTheSystemClipboard() {
     QVERIFY(!data->hasHtml());
 }
 
+void TForm1Test::clipboardFailureShowsTheErrorBox_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::newRow("the clipboard step throws") << Refusal::Thrown;
+    QTest::newRow("X11 owner warning") << Refusal::X11OwnerWarning;
+    QTest::newRow("text not taken") << Refusal::TextReplaced;
+}
+
 void TForm1Test::clipboardFailureShowsTheErrorBox() {
+    QFETCH(Refusal, refusal);
+    const bool system = refusal != Refusal::Thrown;
+    if (system) QVERIFY(reopenOnTheSystemClipboard());
     m_boxExpected = true;
-    m_clipboard->fail = true;
+    m_clipboard->fail = refusal == Refusal::Thrown;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    bool refusing = system;
+    const auto refuse = connect(clipboard, &QClipboard::dataChanged, this, [&] {
+        if (!refusing) return;
+        refusing = false;
+        if (refusal == Refusal::X11OwnerWarning) {
+            qWarning("QXcbClipboard::setMimeData: Cannot set X11 selection owner");
+        } else {
+            clipboard->setText(QStringLiteral("another program's"));
+        }
+    });
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("A"));
     pressKey(Qt::Key_Tab);
+    disconnect(refuse);
     // The line is in LCDDat before the clipboard is tried.
     QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41; A"));
     QTRY_COMPARE(m_boxes.size(), 1);
-    const SeenBox& box = m_boxes.first();
+    const window_test::SeenBox& box = m_boxes.first();
     QCOMPARE(box.title, QStringLiteral("dispcode_window_test"));
     QCOMPARE(box.text, QStringLiteral("Cannot open clipboard."));
     QCOMPARE(box.icon, QMessageBox::Critical);
@@ -1019,41 +1037,29 @@ void TForm1Test::clipboardFailureShowsTheErrorBox() {
     QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
     typeText(QStringLiteral("B"));
     pressKey(Qt::Key_Tab);
-    QCOMPARE(m_clipboard->texts, QStringList{"dt 0x41, 0x42; AB"});
-    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0x41, 0x42; AB"));
+    const QString line = QStringLiteral("dt 0x41, 0x42; AB");
+    QCOMPARE(edit("LCDDat")->text(), line);
+    if (system) {
+        QCOMPARE(clipboard->text(), line);
+    } else {
+        QCOMPARE(m_clipboard->texts, QStringList{line});
+    }
+    QCOMPARE(m_boxes.size(), 1);
 }
 
-void TForm1Test::systemClipboardRefusalIsDetected_data() {
-    QTest::addColumn<bool>("warns");
-    // What the xcb plugin does when another client keeps the selection.
-    QTest::newRow("X11 owner warning") << true;
-    // A clipboard that ends up holding something else, without a word.
-    QTest::newRow("text not taken") << false;
-}
-
-void TForm1Test::systemClipboardRefusalIsDetected() {
-    QFETCH(bool, warns);
-    m_form.reset();
-    m_form = std::make_unique<TForm1>();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+// A handler's failure ends in TForm1::Run, inside the handler's own signal: the event loop's
+// notify() is only the backstop, and Qt's code is not built to be unwound through. The signal
+// is emitted here outside any event, so only Run stands between the failure and this test.
+void TForm1Test::handlerFailureEndsInsideTheHandler() {
     m_boxExpected = true;
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    bool refusing = true;
-    const auto refuse = connect(clipboard, &QClipboard::dataChanged, this, [&] {
-        if (!refusing) return;
-        refusing = false;
-        if (warns) {
-            qWarning("QXcbClipboard::setMimeData: Cannot set X11 selection owner");
-        } else {
-            clipboard->setText(QStringLiteral("another program's"));
-        }
-    });
-    QTest::mouseClick(edit("LCDSrc"), Qt::LeftButton);
-    typeText(QStringLiteral("Ж"));
-    pressKey(Qt::Key_Tab);
-    disconnect(refuse);
-    QCOMPARE(edit("LCDDat")->text(), QStringLiteral("dt 0xA3; Ж"));
+    m_clipboard->fail = true;
+    auto* lcdDat = control<app::LineEdit>("LCDDat");
+    try {
+        emit lcdDat->entered();
+    } catch (const std::exception& failure) {
+        QFAIL(qPrintable(QStringLiteral("the failure left LCDDatEnter: ") + failure.what()));
+    }
+    QCOMPARE(lcdDat->text(), QStringLiteral("dt ; "));
     QTRY_COMPARE(m_boxes.size(), 1);
     QCOMPARE(m_boxes.first().text, QStringLiteral("Cannot open clipboard."));
 }
@@ -1227,11 +1233,6 @@ void TForm1Test::boxText() {
     QCOMPARE(app::Application::BoxText(failure), shown);
 }
 
-int main(int argc, char** argv) {
-    // The application's own class, so that a failing handler reaches the same error box.
-    app::Application application(argc, argv);
-    TForm1Test test;
-    return QTest::qExec(&test, argc, argv);
-}
+DISPCODE_WINDOW_TEST_MAIN(TForm1Test)
 
 #include "tform1_test.moc"

@@ -89,6 +89,13 @@ expect_file() {
     fi
 }
 
+# expect_clip SENTINEL EXPECTED WHAT STEP: waits until the clipboard no longer holds SENTINEL,
+# then it must hold EXPECTED (WHAT names it); STEP names what should have changed it.
+expect_clip() {
+    x11_wait_clip_change "$1" "$X11_WORK/clip" || { echo "$4 left the clipboard alone" >&2; return 1; }
+    expect_file "$X11_WORK/clip" "$2" "$3"
+}
+
 case_no=0
 run_case() {
     local name=$1
@@ -292,9 +299,7 @@ case_shift_tab_at_start() {
     local sentinel
     sentinel=$(x11_sentinel)
     x11_key shift+Tab
-    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
-        { echo "Shift+Tab from Edit1 left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "dt ; " "the table line of the empty text"
+    expect_clip "$sentinel" "dt ; " "the table line of the empty text" "Shift+Tab from Edit1"
 }
 
 case_lcd_tab() {
@@ -303,8 +308,7 @@ case_lcd_tab() {
     click_control LCDSrc
     x11_type "$text1"
     x11_key Tab
-    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" || { echo "Tab into LCDDat left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "$line1" "the table line on the clipboard"
+    expect_clip "$sentinel" "$line1" "the table line on the clipboard" "Tab into LCDDat"
 }
 
 # A further click while LCDDat keeps the focus must not write the clipboard. Ctrl+A makes the
@@ -325,18 +329,15 @@ case_lcd_reenter() {
     sentinel=$(x11_sentinel)
     click_control LCDSrc
     click_control LCDDat
-    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
-        { echo "entering LCDDat again left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "$line1" "the same table line again" || return 1
+    expect_clip "$sentinel" "$line1" "the same table line again" "entering LCDDat again" || return 1
 
     sentinel=$(x11_sentinel)
     click_control LCDSrc
     x11_key ctrl+a
     x11_type "Щёлкни №5 20°"
     click_control LCDDat
-    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" ||
-        { echo "entering LCDDat after a new text left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "$line2" "the table line of the new text"
+    expect_clip "$sentinel" "$line2" "the table line of the new text" \
+        "entering LCDDat after a new text"
 }
 
 # Characters beyond the Russian letters: the degree sign has its own code, the guillemets and
@@ -349,9 +350,8 @@ case_lcd_signs() {
     x11_key ctrl+a
     x11_type "«Да» — 25°"
     x11_key Tab
-    x11_wait_clip_change "$sentinel" "$X11_WORK/clip" || { echo "Tab into LCDDat left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x32, 0x35, 0xEF; «Да» — 25°" \
-        "the table line of the typed signs" || return 1
+    expect_clip "$sentinel" "dt 0x22, 0xE0, 0x61, 0x22, 0x20, 0x2D, 0x20, 0x32, 0x35, 0xEF; «Да» — 25°" \
+        "the table line of the typed signs" "Tab into LCDDat" || return 1
 
     local pasted
     pasted=$(printf '5 \342\202\254\302\240\302\2611')  # "5 €", a no-break space, "±1"
@@ -360,9 +360,8 @@ case_lcd_signs() {
     x11_clip_set "$X11_WORK/paste"
     x11_key ctrl+a ctrl+v
     x11_key Tab
-    x11_wait_clip_change "$pasted" "$X11_WORK/clip" || { echo "Tab after the paste left the clipboard alone" >&2; return 1; }
-    expect_file "$X11_WORK/clip" "dt 0x35, 0x20, 0x20, 0x20, 0x20, 0x31; $pasted" \
-        "the table line of the pasted signs"
+    expect_clip "$pasted" "dt 0x35, 0x20, 0x20, 0x20, 0x20, 0x31; $pasted" \
+        "the table line of the pasted signs" "Tab after the paste"
 }
 
 case_close() {

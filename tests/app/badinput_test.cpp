@@ -11,11 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QToolButton>
 #include <optional>
 #include <random>
 
-#include "app/controls.h"
 #include "app/cp1251_text.h"
 #include "app/tform1.h"
 #include "codepage/cp1251.h"
@@ -134,7 +132,6 @@ class BadInputTest final : public QObject, private window_test::FormDriver {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -162,21 +159,12 @@ private:
     void clickLine(int line);
 };
 
-void BadInputTest::initTestCase() {
-    window_test::RecordWarnings();
-}
-
 void BadInputTest::init() {
-    window_test::RecordedWarnings().clear();
-    createForm();
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    openForm();
 }
 
 void BadInputTest::cleanup() {
-    destroyForm();
-    const QStringList& warnings = window_test::RecordedWarnings();
-    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
+    closeForm();
 }
 
 void BadInputTest::type(QWidget* field, const QString& text) {
@@ -441,9 +429,8 @@ void BadInputTest::rapidClicksOnTheSegments() {
     const QString order = edit("Edit1")->text();
     clickLine(0);
     const QString line = memo1()->document()->firstBlock().text();
-    const char* names[] = {"SegA", "SegB", "SegC", "SegD", "SegE", "SegF", "SegG", "SegH"};
-    for (const char* name : names) {
-        auto* button = control<QToolButton>(name);
+    for (const char letter : segments::kDisplayLetters) {
+        auto* button = segment(letter);
         const QPoint at = button->rect().center();
         QTest::mousePress(button, Qt::LeftButton, {}, at);
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
@@ -454,9 +441,8 @@ void BadInputTest::rapidClicksOnTheSegments() {
     }
     QString expected = line;
     for (int round = 0; round < 3; ++round) {
-        for (const char* name : names) {
-            clickSegment(name);
-            const char letter = control<app::SegmentButton>(name)->letter();
+        for (const char letter : segments::kDisplayLetters) {
+            QTest::mouseClick(segment(letter), Qt::LeftButton);
             expected = Chars(segments::ToggleSegmentBit(Bytes(order), Bytes(expected), letter));
             const QString now = memo1()->document()->firstBlock().text();
             QCOMPARE(now, expected);
@@ -623,5 +609,5 @@ void BadInputTest::keyStormOnLongWrappedLines() {
     pressAndCheck(target, keys, QStringLiteral("seed %1").arg(seed));
 }
 
-QTEST_MAIN(BadInputTest)
+DISPCODE_WINDOW_TEST_MAIN(BadInputTest)
 #include "badinput_test.moc"
