@@ -29,16 +29,9 @@ import sys
 import tempfile
 import time
 import tty
-from dataclasses import dataclass, field
 
 
-WINE = os.environ.get("DISPCODE_CLI_WINE") or None
-
-
-def program(cli):
-    """The command line that starts the program under test."""
-    return [WINE, cli] if WINE else [cli]
-
+from harness import WINE, Case, clean_env, program
 
 # What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
 # at the start of a line ends the input. Wine's console, on a raw terminal, reads the keys
@@ -49,20 +42,6 @@ END_OF_INPUT_KEYS = b"\x1a\r" if WINE else b"\x04"
 
 def cp1251(text):
     return text.encode("cp1251")
-
-
-@dataclass
-class Case:
-    name: str
-    args: list
-    stdin: bytes = b""
-    stdout: bytes = b""
-    stderr: list = field(default_factory=list)  # fragments, each must occur (warnings at 0)
-    status: int = 0
-    # How many warnings standard error must hold, when it matters.
-    warnings: int = None
-    # Files written into the working directory before the run: name -> bytes.
-    files: dict = field(default_factory=dict)
 
 
 def u(text):
@@ -697,13 +676,6 @@ HELP_FRAGMENTS = {
     "lcd_help": [b"Usage: dispcode-cli lcd", b"--format", b"--nul", b"--escapes", b"--strict",
                  b"--max", b"--input-encoding", b"--encoding"],
 }
-
-
-def clean_env():
-    env = dict(os.environ)
-    env.pop("NO_COLOR", None)
-    env["LC_ALL"] = "C"
-    return env
 
 
 def run_cases(cli, version):

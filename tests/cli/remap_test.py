@@ -30,20 +30,10 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
-WINE = os.environ.get("DISPCODE_CLI_WINE") or None
+from harness import WINE, Case, clean_env, program
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "remap")
-
-
-def program(cli):
-    """The command line that starts the program under test."""
-    return [WINE, cli] if WINE else [cli]
-
-
-def clean_env():
-    env = dict(os.environ)
-    env["LC_ALL"] = "C"
-    return env
 
 
 def run(cli, args, stdin=b"", cwd=None, preexec=None):
@@ -254,16 +244,6 @@ def run_fixtures(cli):
         if expected == source and case.name != "mpasm_seven_segments_leave_eight_digits":
             problems.append("the expected output equals the source")
         report(f"fixture_{case.name}", problems)
-
-
-@dataclass
-class Case:
-    name: str
-    args: list
-    stdin: bytes = b""
-    stdout: bytes = b""
-    stderr: list = field(default_factory=list)
-    status: int = 0
 
 
 TO_ABC = ["--from", "pgfedcba", "--to", "abcdefgp"]
