@@ -1,9 +1,14 @@
 #include "app/application.h"
 
+// DISPCODE_X11: a desktop whose window systems are X11 and Wayland, where a display may be
+// missing and another program may destroy the window. Windows and macOS have one window
+// system of their own, there whenever a program runs in a session.
+#if DISPCODE_X11
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+#endif
 
 #include <QAbstractNativeEventFilter>
 #include <QCommandLineParser>
@@ -26,6 +31,7 @@ namespace app {
 
 namespace {
 
+#if DISPCODE_X11
 // The value after "-name" or "--name" among the arguments, as QGuiApplication reads its own.
 QString ArgumentValue(int argc, char** argv, std::string_view name) {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -140,12 +146,15 @@ public:
 private:
     QPointer<QWidget> m_window;
 };
+#endif
 
 }  // namespace
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv), m_title(TitleFor(applicationFilePath())) {
+#if DISPCODE_X11
     ReleaseXConnection();
+#endif
     setApplicationVersion(QStringLiteral(DISPCODE_VERSION));
     setDesktopFileName(QString::fromLatin1(kDesktopId));
 }
@@ -193,6 +202,11 @@ std::optional<int> Application::EndsBeforeStart(int argc, char** argv) {
 }
 
 QString Application::MissingDisplay(int argc, char** argv) {
+#if !DISPCODE_X11
+    (void)argc;
+    (void)argv;
+    return {};
+#else
     QString platforms = ArgumentValue(argc, argv, "-platform");
     if (platforms.isEmpty()) platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
     QString display = ArgumentValue(argc, argv, "-display");
@@ -235,6 +249,7 @@ QString Application::MissingDisplay(int argc, char** argv) {
                "dispcode: no display to open: %1; start it in a desktop session or over ssh -X, "
                "or on a virtual X server: xvfb-run -a dispcode")
         .arg(problems.join(QStringLiteral("; ")));
+#endif
 }
 
 QIcon Application::MainIcon() {
@@ -250,10 +265,15 @@ QIcon Application::MainIcon() {
 }
 
 void Application::EndWithWindow(QWidget* window) {
+#if !DISPCODE_X11
+    // Elsewhere no other program can destroy the window.
+    (void)window;
+#else
     if (m_watch || platformName() != u"xcb") return;
     window->winId();
     m_watch = std::make_unique<WindowWatch>(window);
     installNativeEventFilter(m_watch.get());
+#endif
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

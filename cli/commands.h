@@ -1,10 +1,11 @@
 #pragma once
 
-// The three commands over the core operations. Texts that reach them from the command line are
-// already Windows-1251; lines read from the input are UTF-8 and converted here, one at a time,
-// so that an error can name its line and nothing of that line is written.
+// The commands over the core operations. Texts that reach them from the command line are
+// already Windows-1251; lines read from the input are decoded here, one at a time, so that an
+// error can name its line and nothing of that line is written.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,29 +14,52 @@
 
 namespace cli {
 
-enum class Encoding { kUtf8, kCp1251 };
+// Receives each warning ("line 3, column 2: ..."), for standard error.
+using Warn = std::function<void(const std::string&)>;
+
+enum class LcdFormat {
+    kDt,       // dt 0xA8, 0x70; text
+    kDb,       // db 0xA8, 0x70; text
+    kRetlw,    // retlw 0xA8 ; c, one line per character
+    kC,        // 0xA8, 0x70, /* text */
+    kCString,  // "\xA8\x70" /* text */
+};
 
 struct LcdOptions {
     // UTF-8, as given on the command line; when empty, each input line is one text.
     std::vector<std::string> texts;
-    // Of the comment; the code items are ASCII either way.
+    LcdFormat format = LcdFormat::kDt;
+    // Of the output; the code items are ASCII either way, so this is the comment's.
     Encoding encoding = Encoding::kUtf8;
     std::optional<std::size_t> maxLength;
+    // A 0x00 after the codes of each text, for firmware that walks a table up to it.
+    bool nul = false;
+    // "\xNN" stands for the display code NN itself, "\\" for a backslash.
+    bool escapes = false;
+    // A character the display shows as a blank (other than the space) is an error, not a
+    // warning.
+    bool strict = false;
 };
 
-// One table line per text.
-void RunLcd(const LcdOptions& options, LineReader& input, LineWriter& output);
+// One table line (or, for retlw, one line per character) per text: the arguments, or else
+// each line of `input`, which is read in `inputEncoding`.
+void RunLcd(const LcdOptions& options, LineReader& input, Encoding inputEncoding,
+            LineWriter& output, const Warn& warn);
 
 struct ReorderOptions {
     std::string newOrder;                   // Windows-1251
-    std::optional<std::string> startOrder;  // Windows-1251; order lines at the top replace it
+    std::optional<std::string> startOrder;  // Windows-1251; when given, no line is adopted
     // Flip "0" and "1" at the letter positions of the new order: a common-anode display lights a
     // segment on a low level.
     bool invert = false;
+    Encoding inputEncoding = Encoding::kUtf8;
+    Encoding encoding = Encoding::kUtf8;
 };
 
-// Every pattern line of the input in the new order, one output line per input line.
-void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& output);
+// Every pattern line of the input in the new order, one output line per input line. Without a
+// start order, the order lines at the top of the input set it, as in the window.
+void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& output,
+                const Warn& warn);
 
 // The digit that `line` lights under `order`, both Windows-1251.
 void RunShow(const std::string& order, const std::string& line, bool terminal, LineWriter& output);

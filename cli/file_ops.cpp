@@ -118,6 +118,10 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
 
 void UseBinaryMode(std::FILE*) {}
 
+std::FILE* OpenToRead(const std::string& path) {
+    return std::fopen(path.c_str(), "rb");
+}
+
 Replacement::Replacement(const std::string& target) : m_name(target) {
     char resolved[PATH_MAX];
     if (realpath(target.c_str(), resolved) == nullptr) {

@@ -25,6 +25,10 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 // Bytes in and out as they are, with no line-end translation.
 void UseBinaryMode(std::FILE* file);
 
+// std::fopen(path, "rb") by a UTF-8 name, which Windows's C runtime would read in the ANSI
+// code page. Sets errno on failure.
+std::FILE* OpenToRead(const std::string& path);
+
 // A new file beside `target` that takes its place on Commit, with the target's permissions.
 // A symbolic link is followed, so the link stays and the file it names is replaced.
 class Replacement {

@@ -1,20 +1,19 @@
-// dispcode-cli: the window's two tools for build scripts. Each command reads its texts,
-// converts them to Windows-1251 for the core operations, and writes UTF-8 (or, for the LCD
-// comment on request, Windows-1251) line by line. Exit status: 0 done, 1 bad input or a file
-// that cannot be read or written, 2 bad usage.
-
-#include <unistd.h>
+// dispcode-cli: the window's two tools for build scripts. Each command reads its texts in
+// UTF-8 or Windows-1251, converts them to Windows-1251 for the core operations, and writes
+// the results line by line in the input's code page or the one asked for. Exit status: 0
+// done, 1 bad input or a file that cannot be read or written, 2 bad usage.
 
 #include <CLI/CLI.hpp>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <map>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/platform.h"
 #include "cli/remap_command.h"
 #include "cli/text_io.h"
 #include "cli/version.h"
@@ -29,7 +28,12 @@ int Report(const std::string& message, int status) {
     return status;
 }
 
-// An order given as an option, in the core's code page.
+void Warning(const std::string& message) {
+    std::fprintf(stderr, "dispcode-cli: warning: %s\n", message.c_str());
+}
+
+// An option or argument, in the core's code page. The command line is UTF-8, as terminals
+// and build files on this system give it, whatever code page the input has.
 std::string OptionText(const std::string& option, const std::string& utf8) {
     std::string text;
     if (auto error = cli::Utf8ToCp1251(utf8, text)) {
@@ -48,91 +52,177 @@ const CLI::Validator kCharacterCount(
     },
     "", "CharacterCount");
 
+const std::map<std::string, cli::Encoding> kEncodings = {
+    {"utf-8", cli::Encoding::kUtf8},
+    {"cp1251", cli::Encoding::kCp1251},
+};
+
+// --input-encoding and --encoding; the output follows the input unless told otherwise.
+struct EncodingOptions {
+    std::string input = "utf-8";
+    std::string output;
+
+    void Add(CLI::App* command) {
+        command
+            ->add_option("--input-encoding", input,
+                         "Code page of the input: utf-8, or cp1251 for Windows-1251 files")
+            ->transform(CLI::IsMember({"utf-8", "cp1251"}, CLI::ignore_case))
+            ->type_name("ENC")
+            ->capture_default_str();
+        command
+            ->add_option("--encoding", output,
+                         "Code page of the output: utf-8 or cp1251; by default that of the "
+                         "input")
+            ->transform(CLI::IsMember({"utf-8", "cp1251"}, CLI::ignore_case))
+            ->type_name("ENC");
+    }
+    cli::Encoding Input() const { return kEncodings.at(input); }
+    cli::Encoding Output() const { return output.empty() ? Input() : kEncodings.at(output); }
+};
+
 bool DrawsForTerminal() {
     // https://no-color.org: a set, non-empty NO_COLOR asks for no escapes at all.
     const char* noColor = std::getenv("NO_COLOR");
-    return isatty(STDOUT_FILENO) == 1 && (noColor == nullptr || *noColor == '\0');
+    return cli::platform::IsTerminal(cli::platform::kStandardOutput) &&
+           (noColor == nullptr || *noColor == '\0');
 }
 
+// The file named on the command line, or standard input for "-" or nothing.
 class InputFile {
 public:
     explicit InputFile(const std::string& path) {
         if (path.empty() || path == "-") return;
-        m_file = std::fopen(path.c_str(), "rb");
-        if (m_file == nullptr) {
-            throw cli::IoError("cannot open " + path + ": " + std::strerror(errno));
-        }
+        m_handle = cli::platform::OpenForReading(path);
         m_name = path;
     }
     ~InputFile() {
-        if (m_file != stdin) std::fclose(m_file);
+        if (m_handle != cli::platform::kStandardInput) cli::platform::Close(m_handle);
     }
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
-    std::FILE* get() const { return m_file; }
+    cli::platform::Handle get() const { return m_handle; }
     const std::string& name() const { return m_name; }
 
+    // Reading a file while appending our output to it would never end; `cat` refuses the
+    // same way.
+    void CheckNotOutput() const {
+        if (cli::platform::SameRegularFile(m_handle, cli::platform::kStandardOutput)) {
+            throw cli::IoError(m_name +
+                               " is also the standard output; nothing was written "
+                               "(write the result to another file)");
+        }
+    }
+
 private:
-    std::FILE* m_file = stdin;
+    cli::platform::Handle m_handle = cli::platform::kStandardInput;
     std::string m_name = "standard input";
 };
+
+// Help and version texts go through the same checked output as everything else, so that a
+// full disk is reported instead of passing as success.
+int PrintExit(const CLI::App& app, const CLI::ParseError& e) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app.exit(e, out, err);
+    const std::string text = out.str();
+    if (const std::string reason =
+            cli::platform::WriteAll(cli::platform::kStandardOutput, text.data(), text.size());
+        !reason.empty()) {
+        return Report("cannot write the output: " + reason, kExitBadInput);
+    }
+    std::fputs(err.str().c_str(), stderr);
+    return status;
+}
+
+cli::LcdFormat FormatNamed(const std::string& name) {
+    static const std::map<std::string, cli::LcdFormat> kFormats = {
+        {"dt", cli::LcdFormat::kDt},
+        {"db", cli::LcdFormat::kDb},
+        {"retlw", cli::LcdFormat::kRetlw},
+        {"c", cli::LcdFormat::kC},
+        {"cstring", cli::LcdFormat::kCString}};
+    return kFormats.at(name);
+}
+
+// The new order must name at least one segment, or every line would only be copied or
+// emptied.
+void CheckNewOrder(const std::string& order) {
+    if (order.empty()) throw cli::BadUsage("--to is empty: every line would come out empty");
+    for (const char c : order) {
+        if (c >= 'a' && c <= 'z') return;
+    }
+    throw cli::BadUsage(
+        "--to holds no segment letter (a to z in lower case): every line would be copied "
+        "unchanged");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    cli::platform::PrepareProcess(argc, argv);
     CLI::App app{
         "Seven-segment pattern lines and HD44780 Cyrillic LCD table lines for PIC firmware.\n"
-        "Texts are read and written as UTF-8 and must fit Windows-1251.",
+        "Texts are read as UTF-8 or Windows-1251 and must fit Windows-1251.",
         "dispcode-cli"};
     app.set_version_flag("--version", "dispcode-cli " + std::string(cli::kVersion));
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 bad input, 2 bad usage.");
 
     cli::LcdOptions lcdOptions;
-    std::string encoding = "utf-8";
+    EncodingOptions lcdEncodings;
+    std::string format = "dt";
     std::size_t maxLength = 0;
     CLI::App* lcd = app.add_subcommand(
         "lcd",
         "One assembler table line \"dt 0x.., ...; text\" per TEXT, or per line of standard "
         "input when no TEXT is given.");
     lcd->add_option("TEXT", lcdOptions.texts, "Texts to convert, UTF-8")->type_name("");
-    lcd->add_option("--encoding", encoding,
-                    "Code page of the comment: utf-8, or cp1251 for assemblers that read "
-                    "Windows-1251 sources")
-        ->transform(CLI::IsMember({"utf-8", "cp1251"}, CLI::ignore_case))
-        ->type_name("ENC")
+    lcd->add_option("--format", format,
+                    "dt (dt 0x.., ...; text), db, retlw (one retlw 0x.. ; c line per "
+                    "character), c (0x.., ..., /* text */) or cstring (\"\\x..\\x..\" /* text */)")
+        ->transform(CLI::IsMember({"dt", "db", "retlw", "c", "cstring"}, CLI::ignore_case))
+        ->type_name("FORMAT")
         ->capture_default_str();
     CLI::Option* maxOption =
         lcd->add_option("--max", maxLength,
                         "Refuse a text longer than N characters (16 or 20 for a display line)")
             ->check(kCharacterCount)
             ->type_name("N");
+    lcd->add_flag("--nul", lcdOptions.nul, "Append the code 0x00 after each text");
+    lcd->add_flag("--escapes", lcdOptions.escapes,
+                  "Read \\xNN in a text as the display code NN (0x00-0x07 are the user-defined "
+                  "characters) and \\\\ as a backslash");
+    lcd->add_flag("--strict", lcdOptions.strict,
+                  "Refuse a character that the display shows as a blank although it is no "
+                  "space, instead of warning");
+    lcdEncodings.Add(lcd);
 
     std::string newOrder;
     std::string startOrder;
     std::string reorderPath = "-";
     bool invert = false;
+    EncodingOptions reorderEncodings;
     CLI::App* reorder = app.add_subcommand(
         "reorder",
-        "Rewrite every pattern line from one segment order into another. Order lines at the "
-        "top of the input (lines holding all of a..g) set the current order; the last of "
-        "them wins.");
+        "Rewrite every pattern line from one segment order into another. Without --from, order "
+        "lines at the top of the input (lines holding all of a..g) set the current order; the "
+        "last of them wins.");
     reorder->add_option("--to", newOrder, "The new segment order, e.g. pgfedcba")
         ->required()
         ->type_name("ORDER");
     CLI::Option* fromOption =
         reorder
             ->add_option("--from", startOrder,
-                         "The current segment order, e.g. abcdefgp; required when the input "
-                         "does not start with an order line")
+                         "The current segment order, e.g. abcdefgp; when given, no line of the "
+                         "input is taken as an order")
             ->type_name("ORDER");
     reorder->add_flag("--invert", invert,
                       "Also flip 0 and 1 at the segment positions of the new order, for "
                       "common-anode displays");
-    reorder
-        ->add_option("FILE", reorderPath, "Pattern lines, UTF-8; - or nothing for standard input")
+    reorder->add_option("FILE", reorderPath, "Pattern lines; - or nothing for standard input")
         ->type_name("");
+    reorderEncodings.Add(reorder);
 
     std::string showOrder;
     std::string showLine;
@@ -150,7 +240,9 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+            return PrintExit(app, e);
+        }
         std::string command = "dispcode-cli";
         for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
@@ -167,7 +259,7 @@ int main(int argc, char** argv) {
 
     if (remapCommand.Selected()) return remapCommand.Run();
 
-    cli::LineWriter output(stdout);
+    cli::LineWriter output(cli::platform::kStandardOutput);
     const auto fail = [&output](const std::exception& e, int status) {
         try {
             output.Flush();  // the complete lines before the failing one
@@ -177,19 +269,27 @@ int main(int argc, char** argv) {
     };
     try {
         if (*lcd) {
-            lcdOptions.encoding =
-                encoding == "cp1251" ? cli::Encoding::kCp1251 : cli::Encoding::kUtf8;
+            lcdOptions.format = FormatNamed(format);
+            lcdOptions.encoding = lcdEncodings.Output();
             if (*maxOption) lcdOptions.maxLength = maxLength;
-            cli::LineReader input(stdin, "standard input");
-            cli::RunLcd(lcdOptions, input, output);
+            const InputFile file("-");
+            if (lcdOptions.texts.empty()) file.CheckNotOutput();
+            const cli::Encoding input = lcdEncodings.Input();
+            cli::LineReader lines(file.get(), file.name(), input == cli::Encoding::kUtf8, &output);
+            cli::RunLcd(lcdOptions, lines, input, output, Warning);
         } else if (*reorder) {
             cli::ReorderOptions options;
             options.newOrder = OptionText("--to", newOrder);
+            CheckNewOrder(options.newOrder);
             if (*fromOption) options.startOrder = OptionText("--from", startOrder);
             options.invert = invert;
+            options.inputEncoding = reorderEncodings.Input();
+            options.encoding = reorderEncodings.Output();
             const InputFile file(reorderPath);
-            cli::LineReader input(file.get(), file.name());
-            cli::RunReorder(options, input, output);
+            file.CheckNotOutput();
+            cli::LineReader lines(file.get(), file.name(),
+                                  options.inputEncoding == cli::Encoding::kUtf8, &output);
+            cli::RunReorder(options, lines, output, Warning);
         } else if (*show) {
             const std::string order = OptionText("--order", showOrder);
             std::string line;

@@ -204,7 +204,7 @@ int RemapCommand::Run() {
             }
             for (const std::string& file : m_files) {
                 const bool standard = file == "-";
-                std::FILE* in = standard ? stdin : std::fopen(file.c_str(), "rb");
+                std::FILE* in = standard ? stdin : OpenToRead(file);
                 if (in == nullptr)
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
                 const std::string name = standard ? "standard input" : file;

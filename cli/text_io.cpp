@@ -1,16 +1,23 @@
 #include "cli/text_io.h"
 
+#include <algorithm>
 #include <array>
-#include <cerrno>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "codepage/cp1251.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace cli {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kOutputSize = 1 << 17;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Hex(unsigned value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -40,162 +47,415 @@ void AppendUtf8(char32_t c, std::string& out) {
 }
 
 struct Utf8Table {
-    std::array<std::array<char, 3>, 256> bytes{};
+    // The UTF-8 bytes, and in the fourth byte (never needed: Windows-1251 lies within the
+    // first 64K characters) their number, so a character is written with one copy and no
+    // branch.
+    std::array<std::array<char, 4>, 256> bytes{};
     std::array<unsigned char, 256> size{};
+    // The Windows-1251 byte of each two-byte sequence (lead 0xC2..0xDF, then the low six bits
+    // of the second byte), or -1 for a character the code page lacks. Cyrillic text is made
+    // of these, so they skip the general decoder.
+    std::array<std::int16_t, 30 * 64> twoByte{};
 };
 
-// Built once: the per-byte conversion is on the path of every output line.
-const Utf8Table& Cp1251Utf8Table() {
-    static const Utf8Table table = [] {
-        Utf8Table t;
-        for (unsigned b = 0; b < 256; ++b) {
-            std::string s;
-            AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
-            std::memcpy(t.bytes[b].data(), s.data(), s.size());
-            t.size[b] = static_cast<unsigned char>(s.size());
+// Built once, before main: the per-byte conversions are on the path of every line, where even
+// the guard of a function-local static shows.
+const Utf8Table kTables = [] {
+    Utf8Table t;
+    for (unsigned b = 0; b < 256; ++b) {
+        std::string s;
+        AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
+        std::memcpy(t.bytes[b].data(), s.data(), s.size());
+        t.size[b] = static_cast<unsigned char>(s.size());
+        t.bytes[b][3] = static_cast<char>(s.size());
+    }
+    for (unsigned k = 0; k < t.twoByte.size(); ++k) {
+        const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
+        const auto b = codepage::UnicodeToCp1251(c);
+        t.twoByte[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
+    }
+    return t;
+}();
+
+const Utf8Table& Tables() {
+    return kTables;
+}
+
+// The general decoder for one character at `i`: its code point and length, or an error.
+std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::size_t column,
+                                   unsigned char& result, std::size_t& length) {
+    const std::size_t n = utf8.size();
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, c = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, c = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, c = lead & 0x07, least = 0x10000;
+    } else {
+        return TextError{column, BadByte(lead)};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (i + k >= n) return TextError{column, "not UTF-8 (sequence cut short)"};
+        const auto next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xC0) != 0x80) return TextError{column, BadByte(lead)};
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are not UTF-8 either; letting them through would give
+    // two spellings of one character.
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        return TextError{column, BadByte(lead)};
+    }
+    const auto b = codepage::UnicodeToCp1251(c);
+    if (!b) {
+        return TextError{column, "character \"" + std::string(utf8.substr(i, length)) + "\" (U+" +
+                                     Hex(c, c > 0xFFFF ? 6 : 4) + ") is not in Windows-1251"};
+    }
+    result = *b;
+    return std::nullopt;
+}
+
+// The first CR or LF in [pos, end), or `end`. Lines are short, so this looks at sixteen (or
+// eight) bytes a step in place, where two library searches a line would cost more in calls
+// than in bytes.
+std::size_t FindLineEnd(const char* buffer, std::size_t pos, std::size_t end) {
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    while (pos + 16 <= end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lfs), _mm_cmpeq_epi8(v, crs)));
+        if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(unsigned(hits)));
+        pos += 16;
+    }
+#endif
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    while (pos + 8 <= end) {
+        std::uint64_t word;
+        std::memcpy(&word, buffer + pos, 8);
+        const std::uint64_t lf = word ^ (kOnes * '\n');
+        const std::uint64_t cr = word ^ (kOnes * '\r');
+        // A zero byte of lf or cr is a line end; the lowest flagged byte is always a true one.
+        const std::uint64_t hits = ((lf - kOnes) & ~lf & kHigh) | ((cr - kOnes) & ~cr & kHigh);
+        if (hits != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+            } else {
+                break;  // the byte loop below finds it
+            }
         }
-        return t;
-    }();
-    return table;
+        pos += 8;
+    }
+    while (pos < end && buffer[pos] != '\n' && buffer[pos] != '\r') ++pos;
+    return pos;
 }
 
 }  // namespace
 
-std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
-    // Never longer than the input; written through a pointer because this runs for every
-    // byte of a streamed file.
-    out.resize(utf8.size());
-    char* dest = out.data();
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size) {
+    const Utf8Table& tables = Tables();
+    char* const start = out;
+    char* dest = start;
+    const char* const src = utf8.data();
     const std::size_t n = utf8.size();
-    std::size_t column = 0;
+    std::optional<TextError> error;
     for (std::size_t i = 0; i < n;) {
-        ++column;
-        const auto lead = static_cast<unsigned char>(utf8[i]);
+        auto lead = static_cast<unsigned char>(src[i]);
         if (lead < 0x80) {
-            *dest++ = static_cast<char>(lead);
-            ++i;
+            // ASCII eight bytes at a time: most of a pattern file, and all of its flags.
+            while (i + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, src + i, 8);
+                if ((word & 0x8080808080808080u) != 0) break;
+                std::memcpy(dest, src + i, 8);
+                i += 8;
+                dest += 8;
+            }
+            while (i < n && static_cast<unsigned char>(src[i]) < 0x80) *dest++ = src[i++];
             continue;
         }
+#if defined(__SSE2__)
+        // Eight Russian letters a step while they last: the letters of a Cyrillic word.
+        while ((lead == 0xD0 || lead == 0xD1) && i + 16 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            // In each 16-bit lane the lead byte is the low half, the continuation the high.
+            const __m128i leads = _mm_and_si128(v, _mm_set1_epi16(0x00FE));
+            const __m128i marks = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC000)));
+            const __m128i form =
+                _mm_and_si128(_mm_cmpeq_epi16(leads, _mm_set1_epi16(0x00D0)),
+                              _mm_cmpeq_epi16(marks, _mm_set1_epi16(static_cast<short>(0x8000))));
+            // (lead & 1) * 64 + (continuation & 0x3F) - 0x10: U+0410..U+044F give 0..0x3F.
+            const __m128i c = _mm_sub_epi16(
+                _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(1)), 6),
+                              _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x3F))),
+                _mm_set1_epi16(0x10));
+            const __m128i letter = _mm_cmpeq_epi16(
+                _mm_and_si128(c, _mm_set1_epi16(static_cast<short>(0xFFC0))), _mm_setzero_si128());
+            if (_mm_movemask_epi8(_mm_and_si128(form, letter)) != 0xFFFF) break;
+            _mm_storel_epi64(
+                reinterpret_cast<__m128i*>(dest),
+                _mm_packus_epi16(_mm_add_epi16(c, _mm_set1_epi16(0xC0)), _mm_setzero_si128()));
+            dest += 8;
+            i += 16;
+            if (i == n) break;
+            lead = static_cast<unsigned char>(src[i]);
+        }
+        if (i >= n) continue;
+#endif
+        // Russian letters (U+0410..U+044F, leads 0xD0 and 0xD1) by arithmetic, in a run.
+        while ((lead == 0xD0 || lead == 0xD1) && i + 1 < n) {
+            const auto next = static_cast<unsigned char>(src[i + 1]);
+            const unsigned c = ((lead & 0x1Fu) << 6 | (next & 0x3Fu)) - 0x410u;
+            if ((next & 0xC0) != 0x80 || c > 0x3F) break;
+            *dest++ = static_cast<char>(0xC0 + c);
+            i += 2;
+            if (i >= n) break;
+            lead = static_cast<unsigned char>(src[i]);
+        }
+        if (i >= n || lead < 0x80) continue;
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n) {
+            const auto next = static_cast<unsigned char>(src[i + 1]);
+            if ((next & 0xC0) == 0x80) {
+                const std::int16_t b = tables.twoByte[(lead - 0xC2) * 64u + (next & 0x3Fu)];
+                if (b >= 0) {
+                    *dest++ = static_cast<char>(b);
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        // One character per byte of output, so the column is the output's length so far.
+        unsigned char b = 0;
         std::size_t length = 0;
-        char32_t c = 0;
-        char32_t least = 0;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, c = lead & 0x1F, least = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, c = lead & 0x0F, least = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, c = lead & 0x07, least = 0x10000;
-        } else {
-            return TextError{column, BadByte(lead)};
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            if (i + k >= n) return TextError{column, "not UTF-8 (sequence cut short)"};
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) return TextError{column, BadByte(lead)};
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are not UTF-8 either; letting them through would give
-        // two spellings of one character.
-        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            return TextError{column, BadByte(lead)};
-        }
-        const auto b = codepage::UnicodeToCp1251(c);
-        if (!b) {
-            return TextError{column, "character \"" + std::string(utf8.substr(i, length)) +
-                                         "\" (U+" + Hex(c, c > 0xFFFF ? 6 : 4) +
-                                         ") is not in Windows-1251"};
-        }
-        *dest++ = static_cast<char>(*b);
+        error = DecodeOne(utf8, i, static_cast<std::size_t>(dest - start) + 1, b, length);
+        if (error) break;
+        *dest++ = static_cast<char>(b);
         i += length;
     }
-    out.resize(static_cast<std::size_t>(dest - out.data()));
+    size = static_cast<std::size_t>(dest - start);
+    return error;
+}
+
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out) {
+    out.resize(utf8.size());  // never longer than the input
+    std::size_t size = 0;
+    auto error = Utf8ToCp1251(utf8, out.data(), size);
+    out.resize(size);
+    return error;
+}
+
+std::optional<TextError> DecodeText(std::string_view raw, Encoding encoding, std::string& out) {
+    if (encoding == Encoding::kUtf8) return Utf8ToCp1251(raw, out);
+    out.assign(raw);
     return std::nullopt;
 }
 
+void Decoder::Grow(std::size_t size) {
+    m_capacity = std::max(size, 2 * m_capacity);
+    m_buffer.reset(new char[m_capacity]);
+}
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
-    const Utf8Table& table = Cp1251Utf8Table();
+    const Utf8Table& table = Tables();
     const std::size_t start = out.size();
-    out.resize(start + 3 * cp1251.size());
+    out.resize(start + 3 * cp1251.size() + 1);
     char* dest = out.data() + start;
     for (const char ch : cp1251) {
         const auto b = static_cast<unsigned char>(ch);
         if (b < 0x80) {
             *dest++ = ch;
         } else {
-            std::memcpy(dest, table.bytes[b].data(), 3);  // the unused bytes are overwritten
+            std::memcpy(dest, table.bytes[b].data(), 4);  // the unused bytes are overwritten
             dest += table.size[b];
         }
     }
     out.resize(static_cast<std::size_t>(dest - out.data()));
 }
 
+char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
+    const Utf8Table& table = Tables();
+    const char* const src = cp1251.data();
+    const std::size_t n = cp1251.size();
+    for (std::size_t i = 0; i < n;) {
+        // A table look-up per character makes each write wait for the length before it, so
+        // the two kinds of character that pattern lines and texts are made of go without: the
+        // Russian letters (0xC0..0xFF, U+0410..U+044F), always two bytes, and ASCII, eight
+        // bytes at a time where it can.
+        const auto b = static_cast<unsigned char>(src[i]);
+#if defined(__SSE2__)
+        if (b >= 0xC0 && i + 8 <= n) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
+            // Eight Russian letters, 0xC0..0xFF (-64..-1 as signed bytes), at once.
+            const __m128i letters = _mm_and_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
+                                                  _mm_cmpgt_epi8(v, _mm_set1_epi8(-65)));
+            if ((_mm_movemask_epi8(letters) & 0xFF) == 0xFF) {
+                // U+0410 + (b - 0xC0) less 0x400: 0x10..0x4F, whose top bit picks D0 or D1.
+                const __m128i t =
+                    _mm_sub_epi16(_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_set1_epi16(0xB0));
+                const __m128i leads = _mm_add_epi16(_mm_srli_epi16(t, 6), _mm_set1_epi16(0xD0));
+                const __m128i trails =
+                    _mm_or_si128(_mm_and_si128(t, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_or_si128(leads, _mm_slli_epi16(trails, 8)));
+                out += 16;
+                i += 8;
+                continue;
+            }
+        }
+#endif
+        if (b >= 0xC0) {
+            const unsigned c = 0x410u + (b - 0xC0u);
+            out[0] = static_cast<char>(0xC0u | (c >> 6));
+            out[1] = static_cast<char>(0x80u | (c & 0x3Fu));
+            out += 2;
+            ++i;
+        } else if (b < 0x80) {
+            std::uint64_t word;
+            if (i + 8 <= n && (std::memcpy(&word, src + i, 8), (word & 0x8080808080808080u) == 0)) {
+                std::memcpy(out, &word, 8);
+                out += 8;
+                i += 8;
+            } else {
+                *out++ = static_cast<char>(b);
+                ++i;
+            }
+        } else {
+            const auto& bytes = table.bytes[b];
+            std::memcpy(out, bytes.data(), 4);  // the bytes past the character are overwritten
+            out += static_cast<unsigned char>(bytes[3]);
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string_view Cp1251CharAsUtf8(unsigned char b) {
+    const Utf8Table& table = Tables();
+    return {table.bytes[b].data(), table.size[b]};
+}
+
 std::string DescribeAt(std::string_view place, const TextError& error) {
     return std::string(place) + ", column " + std::to_string(error.column) + ": " + error.reason;
 }
 
-LineReader::LineReader(std::FILE* file, std::string name)
-    : m_file(file), m_name(std::move(name)), m_buffer(kBufferSize) {}
+std::string DescribeCharacter(unsigned char cp1251) {
+    const char32_t c = codepage::Cp1251ToUnicode(cp1251);
+    const std::string code = "U+" + Hex(c, 4);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return code;
+    std::string text = "\"";
+    text += Cp1251CharAsUtf8(cp1251);
+    text += "\" (";
+    text += code;
+    text += ')';
+    return text;
+}
+
+LineWriter::LineWriter(platform::Handle handle)
+    : m_handle(handle), m_data(new char[kOutputSize]), m_capacity(kOutputSize) {}
+
+void LineWriter::AppendInParts(std::string_view text) {
+    while (!text.empty()) {
+        if (m_size == m_capacity) Drain();
+        const std::size_t part = std::min(text.size(), m_capacity - m_size);
+        std::memcpy(m_data.get() + m_size, text.data(), part);
+        m_size += part;
+        text.remove_prefix(part);
+    }
+}
+
+void LineWriter::Drain() {
+    const std::size_t size = m_size;
+    m_size = 0;
+    if (const std::string reason = platform::WriteAll(m_handle, m_data.get(), size);
+        !reason.empty()) {
+        throw IoError("cannot write the output: " + reason);
+    }
+}
+
+void LineWriter::Flush() {
+    if (m_size > 0) Drain();
+}
+
+LineReader::LineReader(platform::Handle handle, std::string name, bool skipByteOrderMark,
+                       LineWriter* output, std::size_t bufferSize)
+    : m_handle(handle),
+      m_name(std::move(name)),
+      m_skipByteOrderMark(skipByteOrderMark),
+      m_output(output),
+      m_buffer(new char[bufferSize]),
+      m_bufferSize(bufferSize) {}
 
 bool LineReader::Fill() {
     if (m_eof) return false;
+    // Whatever waits for this read may be the reader of our output.
+    if (m_output != nullptr) m_output->Flush();
     m_pos = 0;
-    m_end = std::fread(m_buffer.data(), 1, m_buffer.size(), m_file);
-    if (m_end > 0) return true;
-    if (std::ferror(m_file)) {
-        throw IoError("cannot read " + m_name + ": " + std::strerror(errno));
-    }
-    m_eof = true;
-    return false;
+    m_end = platform::ReadSome(m_handle, m_buffer.get(), m_bufferSize, m_name);
+    if (m_end == 0) m_eof = true;
+    return m_end > 0;
 }
 
-bool LineReader::Next(std::string& line) {
-    line.clear();
+bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
+    cut = false;
+    // The mark counts towards no limit: it is not part of the text.
+    if (m_lineNumber == 0 && m_skipByteOrderMark && limit != std::string_view::npos) {
+        limit += kByteOrderMark.size();
+    }
+    m_long.clear();
     bool started = false;
+    bool crossed = false;  // the line is in m_long
+    const char* buffer = m_buffer.get();
     for (;;) {
         if (m_pos == m_end && !Fill()) {
             if (!started) return false;
             break;
         }
-        started = true;
-        const char* begin = m_buffer.data() + m_pos;
-        const std::size_t available = m_end - m_pos;
-        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', available));
-        if (lf != nullptr) {
-            line.append(begin, static_cast<std::size_t>(lf - begin));
-            m_pos += static_cast<std::size_t>(lf - begin) + 1;
-            break;
+        if (m_afterCr) {
+            m_afterCr = false;
+            if (buffer[m_pos] == '\n' && !started) {
+                ++m_pos;
+                continue;
+            }
         }
-        line.append(begin, available);
+        started = true;
+        const std::size_t stop = FindLineEnd(buffer, m_pos, m_end);
+        const std::size_t length = stop - m_pos;
+        const std::size_t room = limit - m_long.size();  // limit >= m_long.size() here
+        if (length > room) {
+            m_long.append(buffer + m_pos, room);
+            m_pos += room;
+            cut = true;
+            line = m_long;
+            return Counted(line);
+        }
+        if (stop < m_end) {
+            if (!crossed) {
+                line = std::string_view(buffer + m_pos, length);
+            } else {
+                m_long.append(buffer + m_pos, length);
+            }
+            m_afterCr = buffer[stop] == '\r';
+            m_pos = stop + 1;
+            if (crossed) line = m_long;
+            return Counted(line);
+        }
+        m_long.append(buffer + m_pos, length);
+        crossed = true;
         m_pos = m_end;
     }
+    line = m_long;
+    return Counted(line);
+}
+
+bool LineReader::Counted(std::string_view& line) {
     ++m_lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (m_lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
-    return true;
-}
-
-LineWriter::LineWriter(std::FILE* file) : m_file(file) {
-    m_buffer.reserve(kBufferSize);
-}
-
-void LineWriter::Write(std::string_view line) {
-    m_buffer += line;
-    m_buffer += '\n';
-    if (m_buffer.size() >= kBufferSize) Flush();
-}
-
-void LineWriter::WriteRaw(std::string_view text) {
-    m_buffer += text;
-    if (m_buffer.size() >= kBufferSize) Flush();
-}
-
-void LineWriter::Flush() {
-    const std::size_t size = m_buffer.size();
-    const std::size_t written = size == 0 ? 0 : std::fwrite(m_buffer.data(), 1, size, m_file);
-    m_buffer.clear();
-    if (written != size || std::fflush(m_file) != 0) {
-        throw IoError(std::string("cannot write the output: ") + std::strerror(errno));
+    if (m_lineNumber == 1 && m_skipByteOrderMark && line.starts_with(kByteOrderMark)) {
+        line.remove_prefix(kByteOrderMark.size());
     }
+    return true;
 }
 
 }  // namespace cli

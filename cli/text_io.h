@@ -1,16 +1,19 @@
 #pragma once
 
 // Text at the edges of the command-line tool. The core works on Windows-1251 bytes; files,
-// pipes and arguments carry UTF-8. Input is read and output written line by line through
-// fixed buffers, so a long font table costs no more memory than its longest line.
+// pipes and arguments carry UTF-8 or Windows-1251. Input is read and output written through
+// fixed buffers, so a long font table costs no more memory than its longest line, and a line
+// that fits the read buffer is never copied before it is decoded.
 
 #include <cstddef>
-#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "cli/platform.h"
 
 namespace cli {
 
@@ -34,61 +37,167 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+enum class Encoding { kUtf8, kCp1251 };
+
 struct TextError {
     std::size_t column;  // 1-based, in characters
     std::string reason;
 };
 
 // Converts UTF-8 into Windows-1251, replacing the contents of `out`. Fails at the first byte
-// that is not UTF-8 and at the first character the code page lacks.
+// that is not UTF-8 and at the first character the code page lacks; `out` then holds the
+// characters before it.
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out);
+
+// Utf8ToCp1251 into `out`, which has room for utf8.size() bytes; `size` receives the number
+// of bytes written.
+std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size);
+
+// Utf8ToCp1251, or a plain copy for text that is Windows-1251 already (every byte is a
+// character of it).
+std::optional<TextError> DecodeText(std::string_view raw, Encoding encoding, std::string& out);
+
+// DecodeText for a stream of lines: into a buffer that only grows, so that a line costs no
+// allocation and no clearing, and no copy at all when the input is Windows-1251 already.
+class Decoder {
+public:
+    explicit Decoder(Encoding encoding) : m_encoding(encoding) {}
+
+    // The text of `raw` in Windows-1251 (on an error, the characters before it), valid until
+    // the next call and, for Windows-1251 input, as long as `raw` itself.
+    std::optional<TextError> Decode(std::string_view raw, std::string_view& text) {
+        if (m_encoding == Encoding::kCp1251) {
+            text = raw;
+            return std::nullopt;
+        }
+        if (m_capacity < raw.size()) Grow(raw.size());
+        std::size_t size = 0;
+        auto error = Utf8ToCp1251(raw, m_buffer.get(), size);
+        text = std::string_view(m_buffer.get(), size);
+        return error;
+    }
+
+private:
+    void Grow(std::size_t size);
+
+    Encoding m_encoding;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0;
+};
 
 // Appends the UTF-8 form of Windows-1251 text to `out`.
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out);
 
+// Writes the UTF-8 form of Windows-1251 text to `out`, which has room for 3 bytes a
+// character and one more; returns the end of what was written.
+char* PutCp1251AsUtf8(std::string_view cp1251, char* out);
+
+// The UTF-8 bytes of one Windows-1251 character: 1 to 3 of them.
+std::string_view Cp1251CharAsUtf8(unsigned char b);
+
 // "line 3, column 5: reason", the form every input error takes.
 std::string DescribeAt(std::string_view place, const TextError& error);
 
-// Reads LF-terminated lines. A CR before the LF goes too, so files written on Windows read
-// the same, and a UTF-8 byte order mark at the very start is skipped. As in the window's
-// line view, text after the last LF is a line only when it is not empty.
+// "\"{\" (U+007B)", or "U+001B" alone for a control character, which would act rather than
+// show in a message.
+std::string DescribeCharacter(unsigned char cp1251);
+
+// Output through one buffer, written out when it fills, when Flush is called, and before the
+// program waits for more input. Callers hand over whole lines (or, for a line larger than the
+// buffer, a line whose every check has passed), so that a run stopped by bad input leaves
+// complete lines only.
+class LineWriter {
+public:
+    explicit LineWriter(platform::Handle handle);
+
+    void Append(std::string_view text) {
+        // The short pieces of a table line are copied here, where the compiler sees their size.
+        if (text.empty()) return;
+        if (text.size() <= m_capacity - m_size) {
+            std::memcpy(m_data.get() + m_size, text.data(), text.size());
+            m_size += text.size();
+        } else {
+            AppendInParts(text);
+        }
+    }
+    void Append(char c) {
+        if (m_size == m_capacity) Drain();
+        m_data[m_size++] = c;
+    }
+    // Room for `count` more bytes (at most kChunk): write them through the pointer, then
+    // call Commit with the number written.
+    char* Reserve(std::size_t count) {
+        if (m_capacity - m_size < count) Drain();
+        return m_data.get() + m_size;
+    }
+    void Commit(std::size_t count) { m_size += count; }
+
+    // A whole line and its LF.
+    void Write(std::string_view line) {
+        Append(line);
+        Append('\n');
+    }
+    // Writes any text as it is (the digit drawing, which brings its own line ends).
+    void WriteRaw(std::string_view text) { Append(text); }
+    void Flush();
+
+    static constexpr std::size_t kChunk = 1 << 15;
+
+private:
+    void AppendInParts(std::string_view text);
+    // Writes the buffer out once it holds enough to be worth a system call, else grows it.
+    void Drain();
+
+    platform::Handle m_handle;
+    std::unique_ptr<char[]> m_data;
+    std::size_t m_size = 0;
+    std::size_t m_capacity;
+};
+
+// Splits the input into lines. LF, CR LF and a lone CR (old Mac files) each end a line, and
+// a UTF-8 byte order mark at the very start of the input is skipped when asked. As in the
+// window's line view, text after the last line end is a line only when it is not empty.
 class LineReader {
 public:
-    // `name` is used in read errors only.
-    LineReader(std::FILE* file, std::string name);
+    // `name` is used in read errors only. `output`, when given, is flushed each time the
+    // reader is about to wait for input, so that at a terminal or at the end of a pipe each
+    // line's result shows as soon as the line is complete.
+    // `bufferSize` is the most that one read takes in; smaller sizes serve to test lines that
+    // cross reads.
+    LineReader(platform::Handle handle, std::string name, bool skipByteOrderMark,
+               LineWriter* output = nullptr, std::size_t bufferSize = kBufferSize);
 
-    // The next line without its line end; false once the input is exhausted.
-    bool Next(std::string& line);
+    // The next line without its line end, valid until the next call; false once the input is
+    // exhausted. A line longer than `limit` bytes comes back cut to `limit` bytes with `cut`
+    // set, and the rest of it is not read: the caller refuses such a line and stops.
+    bool Next(std::string_view& line, std::size_t limit, bool& cut);
+    bool Next(std::string_view& line) {
+        bool cut = false;
+        return Next(line, std::string_view::npos, cut);
+    }
     // The 1-based number of the line that Next returned last.
     std::size_t LineNumber() const { return m_lineNumber; }
 
+    static constexpr std::size_t kBufferSize = 1 << 16;
+
 private:
     bool Fill();
+    // Numbers a line that Next found and takes the byte order mark off the first.
+    bool Counted(std::string_view& line);
 
-    std::FILE* m_file;
+    platform::Handle m_handle;
     std::string m_name;
-    std::vector<char> m_buffer;
+    bool m_skipByteOrderMark;
+    LineWriter* m_output;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    // The last line ended in CR: an LF right after it belongs to the same line end.
+    bool m_afterCr = false;
+    std::string m_long;  // a line that crosses the end of the buffer
     std::size_t m_lineNumber = 0;
-};
-
-// Writes lines, each followed by LF, through a buffer. A line is handed over whole, so when a
-// run stops on bad input the lines written so far are complete; Flush must be called before
-// the error is reported.
-class LineWriter {
-public:
-    explicit LineWriter(std::FILE* file);
-
-    void Write(std::string_view line);
-    // Writes any text as it is (the digit drawing, which brings its own line ends).
-    void WriteRaw(std::string_view text);
-    void Flush();
-
-private:
-    std::FILE* m_file;
-    std::string m_buffer;
 };
 
 }  // namespace cli

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that the window is configured without the test and CLI
-# libraries, builds everything and runs every test: the normal build, then the whole suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target briefly on
-# its corpus, and last the formatting of the sources.
+# libraries, builds everything and runs every test: the normal build, then dispcode-cli.exe's
+# command-line tests under Wine, then the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then each fuzz target briefly on its corpus, and last the
+# formatting of the sources.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -15,6 +16,7 @@ cmake --no-warn-unused-cli -S . -B build-window-only -G Ninja -DBUILD_TESTING=OF
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISPCODE_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+bash scripts/test-windows.sh
 bash scripts/test-sanitizers.sh
 bash scripts/fuzz.sh --brief
 bash scripts/check-format.sh

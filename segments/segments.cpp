@@ -33,17 +33,14 @@ ReorderPlan::ReorderPlan(SegmentOrder order, SegmentOrder newOrder, std::size_t 
     for (std::size_t j = 0; j < m_from.size(); ++j) {
         const auto c = static_cast<unsigned char>(newOrder[j]);
         m_from[j] = IsLookupLetter(c) ? first[c - 'a'] : j;
+        m_reach =
+            m_from[j] == std::string_view::npos ? m_from[j] : std::max(m_reach, m_from[j] + 1);
     }
 }
 
 std::string ReorderPlan::Apply(PatternLine line) const {
-    const std::size_t n = std::min(line.size(), m_from.size());
-    // A letter that the current order lacks, or whose position lies past the end of the line,
-    // has nothing to copy and shows as '?'. Positions of free text copy themselves (j < n).
-    std::string result(n, '?');
-    for (std::size_t j = 0; j < n; ++j) {
-        if (const std::size_t from = m_from[j]; from < line.size()) result[j] = line[from];
-    }
+    std::string result(std::min(line.size(), m_from.size()), '?');
+    ApplyInto(line, result.data());
     return result;
 }
 

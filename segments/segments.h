@@ -8,6 +8,7 @@
 // "1"/"0" at the letter positions. Everything here works on Windows-1251 bytes; positions in
 // the comments count from 1, as a firmware author reads them.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,10 +46,31 @@ public:
     ReorderPlan(SegmentOrder order, SegmentOrder newOrder,
                 std::size_t maxLength = std::string_view::npos);
     std::string Apply(PatternLine line) const;
+    // Apply into `out`, which has room for Width() characters; returns the result's length.
+    // For a caller that rewrites a stream of lines without a heap allocation per line.
+    std::size_t ApplyInto(PatternLine line, char* out) const {
+        const std::size_t n = std::min(line.size(), m_from.size());
+        // A letter that the current order lacks, or whose position lies past the end of the
+        // line, has nothing to copy and shows as '?'. Positions of free text copy themselves
+        // (j < n).
+        if (line.size() >= m_reach) {
+            for (std::size_t j = 0; j < n; ++j) out[j] = line[m_from[j]];
+        } else {
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::size_t from = m_from[j];
+                out[j] = from < line.size() ? line[from] : '?';
+            }
+        }
+        return n;
+    }
+    // The longest result: the lesser length of the two orders (or `maxLength`).
+    std::size_t Width() const { return m_from.size(); }
 
 private:
     // For each position of the result, the position of the line it copies, or npos for '?'.
     std::vector<std::size_t> m_from;
+    // A line at least this long has a character for every position of the plan.
+    std::size_t m_reach = 0;
 };
 
 // The segments a line lights: at most the eight letters of kDisplayLetters.

@@ -7,33 +7,41 @@ Suites:
   stream    large inputs through reorder and lcd under a small heap limit: output size and
             content
   makefile  the README's Makefile rule, run by make
+  docs      the man pages (rendered by man, their options and examples) and the shell
+            completions, run in bash and fish
+
+With DISPCODE_CLI_WINE naming a Wine wrapper (tests/cli/wine-run.sh), --cli is the Windows
+build, run through that wrapper with the same expectations. Under Wine the stream suite runs
+without its heap limit, which would hold Wine itself, keys are typed as at a Windows console,
+and what Wine cannot show is skipped with its reason.
 """
 
 import argparse
 import os
 import pty
+import re
 import resource
+import select
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
-from dataclasses import dataclass, field
+import time
+import tty
+
+
+from harness import WINE, Case, clean_env, program
+
+# What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
+# at the start of a line ends the input. Wine's console, on a raw terminal, reads the keys
+# themselves: Enter is CR, and Ctrl+Z then Enter ends the input, as in a Windows console.
+ENTER_KEY = b"\r" if WINE else b"\n"
+END_OF_INPUT_KEYS = b"\x1a\r" if WINE else b"\x04"
 
 
 def cp1251(text):
     return text.encode("cp1251")
-
-
-@dataclass
-class Case:
-    name: str
-    args: list
-    stdin: bytes = b""
-    stdout: bytes = b""
-    stderr: list = field(default_factory=list)  # fragments, each must occur
-    status: int = 0
-    # Files written into the working directory before the run: name -> bytes.
-    files: dict = field(default_factory=dict)
 
 
 def u(text):
@@ -100,9 +108,11 @@ CASES = [
     ),
     Case("lcd_sixteen_characters", ["lcd", "--max", "16", SIXTEEN], stdout=u(SIXTEEN_LINE)),
     Case(
-        "lcd_backslash_braces_tilde_blank_comment_unchanged",
+        "lcd_backslash_braces_tilde_blank_comment_unchanged_one_warning",
         ["lcd", "--", "a\\b{c}~"],
         stdout=u("dt 0x61, 0x20, 0x62, 0x20, 0x63, 0x20, 0x20; a\\b{c}~\n"),
+        stderr=['warning: argument 1, column 2: "\\" (U+005C) is shown as a blank', "3 more"],
+        warnings=1,
     ),
     Case("lcd_stdin_lines", ["lcd"], stdin=u("Привет\n"), stdout=PRIVET),
     Case(
@@ -154,7 +164,7 @@ CASES = [
         ["lcd", "--max", "16"],
         stdin=u(SIXTEEN + "\n" + SIXTEEN + "G\nA\n"),
         stdout=u(SIXTEEN_LINE),
-        stderr=["dispcode-cli: line 2, column 17: ", "17 characters, more than --max 16"],
+        stderr=["dispcode-cli: line 2, column 17: ", "more than 16 characters (--max 16)"],
         status=1,
     ),
     Case(
@@ -208,10 +218,16 @@ CASES = [
         status=1,
     ),
     Case(
-        "lcd_lone_cr_inside_line_refused",
+        # Old Mac files end lines in CR alone.
+        "lcd_lone_cr_ends_a_line",
         ["lcd"],
-        stdin=b"a\rb\r\n",
-        stderr=["line 1, column 2: a line break (CR)"],
+        stdin=b"a\rb\r\n\rc",
+        stdout=b"dt 0x61; a\ndt 0x62; b\ndt ; \ndt 0x63; c\n",
+    ),
+    Case(
+        "lcd_cr_in_argument_refused",
+        ["lcd", "a\rb"],
+        stderr=["argument 1, column 2: a line break (CR)"],
         status=1,
     ),
     Case("lcd_max_zero_is_usage", ["lcd", "--max", "0", "A"], stderr=["--max"], status=2),
@@ -223,6 +239,160 @@ CASES = [
         status=2,
     ),
     Case("lcd_unknown_option", ["lcd", "--bogus", "A"], stderr=["--bogus"], status=2),
+    # lcd: output formats, each on the same text
+    Case("lcd_format_db", ["lcd", "--format", "db", "Привет"], stdout=PRIVET.replace(b"dt", b"db")),
+    Case(
+        "lcd_format_retlw_one_line_per_character",
+        ["lcd", "--format", "retlw", "Пр", "A"],
+        stdout=u("retlw 0xA8 ; П\nretlw 0x70 ; р\nretlw 0x41 ; A\n"),
+    ),
+    Case(
+        "lcd_format_c_initialiser",
+        ["lcd", "--format", "c", "Привет"],
+        stdout=u("0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, /* Привет */\n"),
+    ),
+    Case(
+        "lcd_format_cstring_every_code_escaped",
+        ["lcd", "--format", "cstring", "Привет", "AB"],
+        stdout=u('"\\xA8\\x70\\xB8\\xB3\\x65\\xBF" /* Привет */\n"\\x41\\x42" /* AB */\n'),
+    ),
+    Case(
+        "lcd_nul_in_every_format",
+        ["lcd", "--nul", "--format", "dt", "A"],
+        stdout=b"dt 0x41, 0x00; A\n",
+    ),
+    Case("lcd_nul_retlw", ["lcd", "--nul", "--format", "retlw", "A"],
+         stdout=b"retlw 0x41 ; A\nretlw 0x00\n"),
+    Case("lcd_nul_c", ["lcd", "--nul", "--format", "c", "A"], stdout=b"0x41, 0x00, /* A */\n"),
+    Case("lcd_nul_cstring", ["lcd", "--nul", "--format", "cstring", "A"],
+         stdout=b'"\\x41\\x00" /* A */\n'),
+    Case(
+        "lcd_empty_text_in_every_format",
+        ["lcd", "--format", "c", ""],
+        stdout=b"/*  */\n",
+    ),
+    Case("lcd_empty_text_cstring", ["lcd", "--format", "cstring", ""], stdout=b'"" /*  */\n'),
+    Case("lcd_empty_text_retlw_gives_nothing", ["lcd", "--format", "retlw", ""], stdout=b""),
+    Case("lcd_empty_text_nul", ["lcd", "--nul", ""], stdout=b"dt 0x00; \n"),
+    Case(
+        # "*/" in the text would end the C comment early, "/*" draws a compiler warning.
+        "lcd_c_comment_cannot_be_closed_by_the_text",
+        ["lcd", "--format", "c", "a*/b/*c"],
+        stdout=b"0x61, 0x2A, 0x2F, 0x62, 0x2F, 0x2A, 0x63, /* a*\\/b/\\*c */\n",
+    ),
+    Case(
+        "lcd_dt_comment_keeps_star_slash",
+        ["lcd", "a*/"],
+        stdout=b"dt 0x61, 0x2A, 0x2F; a*/\n",
+    ),
+    Case("lcd_unknown_format", ["lcd", "--format", "dw", "A"], stderr=["--format"], status=2),
+    # lcd: escapes
+    Case(
+        "lcd_escapes_codes_and_backslash_comment_as_written",
+        ["lcd", "--escapes", "--", "\\x00\\x07A\\\\\\xa8"],
+        stdout=b"dt 0x00, 0x07, 0x41, 0x20, 0xA8; \\x00\\x07A\\\\\\xa8\n",
+        # The backslash is a character the display shows as a blank; the codes are not.
+        stderr=['warning: argument 1, column 10: "\\" (U+005C)'],
+        warnings=1,
+    ),
+    Case(
+        "lcd_escapes_retlw_comment_per_code",
+        ["lcd", "--escapes", "--format", "retlw", "--", "\\x01П"],
+        stdout=u("retlw 0x01 ; \\x01\nretlw 0xA8 ; П\n"),
+    ),
+    Case(
+        "lcd_escapes_count_as_one_character_for_max",
+        ["lcd", "--escapes", "--max", "2", "--", "\\x00\\x01", "\\x00\\x01A"],
+        stdout=b"dt 0x00, 0x01; \\x00\\x01\n",
+        stderr=["argument 2, column 9: the text has more than 2 characters (--max 2)"],
+        status=1,
+    ),
+    Case(
+        "lcd_escapes_unknown_escape_refused",
+        ["lcd", "--escapes"],
+        stdin=b"ok\nA\\qB\n",
+        stdout=b"dt 0x6F, 0x6B; ok\n",
+        stderr=["line 2, column 2: \\ starts no escape"],
+        status=1,
+    ),
+    Case(
+        "lcd_escapes_short_hex_refused",
+        ["lcd", "--escapes", "--", "\\x4"],
+        stderr=["argument 1, column 1: \\ starts no escape"],
+        status=1,
+    ),
+    Case(
+        "lcd_without_escapes_backslash_is_a_character",
+        ["lcd", "--", "\\x41"],
+        stdout=b"dt 0x20, 0x78, 0x34, 0x31; \\x41\n",
+        stderr=["column 1"],
+        warnings=1,
+    ),
+    # lcd: characters the display shows as a blank, and control characters
+    Case(
+        "lcd_blank_warning_names_line_column_character",
+        ["lcd"],
+        stdin=u("ok\nab{c\n"),
+        stdout=u("dt 0x6F, 0x6B; ok\ndt 0x61, 0x62, 0x20, 0x63; ab{c\n"),
+        stderr=['warning: line 2, column 3: "{" (U+007B) is shown as a blank on the display'],
+        warnings=1,
+    ),
+    Case(
+        "lcd_strict_refuses_blank_and_writes_nothing_of_that_text",
+        ["lcd", "--strict"],
+        stdin=u("ok\nПри~вет\nnext\n"),
+        stdout=u("dt 0x6F, 0x6B; ok\n"),
+        stderr=['line 2, column 4: "~" (U+007E) is shown as a blank on the display (--strict)'],
+        status=1,
+    ),
+    Case("lcd_strict_space_is_fine", ["lcd", "--strict", "a b"], stdout=b"dt 0x61, 0x20, 0x62; a b\n"),
+    Case(
+        # NUL, BEL, ESC and SUB keep their codes; the comment shows them as \xNN so that they
+        # cannot act on the assembler or an editor.
+        "lcd_control_characters_escaped_in_comment",
+        ["lcd"],
+        stdin=b"A\x00\x07\x1b\x1aB\n",
+        stdout=b"dt 0x41, 0x00, 0x07, 0x20, 0x20, 0x42; A\\x00\\x07\\x1B\\x1AB\n",
+        stderr=["warning: line 1, column 4: U+001B is shown as a blank", "1 more"],
+        warnings=1,
+    ),
+    Case(
+        "lcd_control_characters_escaped_in_retlw_and_c",
+        ["lcd", "--format", "retlw"],
+        stdin=b"\x07\n",
+        stdout=b"retlw 0x07 ; \\x07\n",
+    ),
+    # lcd: code pages
+    Case(
+        "lcd_input_cp1251_output_follows",
+        ["lcd", "--input-encoding", "cp1251"],
+        stdin=cp1251("Привет\r\nЁлка\n"),
+        stdout=cp1251("dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF; Привет\ndt 0xA2, 0xBB, 0xBA, 0x61; Ёлка\n"),
+    ),
+    Case(
+        "lcd_input_cp1251_output_utf8",
+        ["lcd", "--input-encoding", "cp1251", "--encoding", "utf-8"],
+        stdin=cp1251("Привет\n"),
+        stdout=PRIVET,
+    ),
+    Case(
+        "lcd_input_cp1251_bytes_that_are_not_utf8",
+        ["lcd", "--input-encoding", "CP1251", "--format", "c"],
+        stdin=b"\xcf\xf0\n",
+        stdout=b"0xA8, 0x70, /* \xcf\xf0 */\n",
+    ),
+    Case(
+        "lcd_byte_order_mark_alone",
+        ["lcd"],
+        stdin=u("\ufeff"),
+        stdout=b"dt ; \n",
+    ),
+    Case(
+        "lcd_unknown_input_encoding",
+        ["lcd", "--input-encoding", "latin1", "A"],
+        stderr=["--input-encoding"],
+        status=2,
+    ),
     # reorder
     Case(
         "reorder_initial_example",
@@ -237,11 +407,20 @@ CASES = [
         stdout=INITIAL_RESULT,
     ),
     Case(
-        # The last order line of the run wins over the earlier one and over --from.
+        # The last order line of the run wins over the earlier one.
         "reorder_run_of_order_lines_last_wins",
-        ["reorder", "--from", "abcdefgp", "--to", "abcdefgp"],
+        ["reorder", "--to", "abcdefgp"],
         stdin=b"abcdefgp\npgfedcba\n11100000\n",
         stdout=b"00000111\n",
+    ),
+    Case(
+        # A comment at the top that happens to hold a..g is a line like any other once the
+        # order is given.
+        "reorder_explicit_from_adopts_nothing",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=b"; abcdefg table\n11100000\n",
+        stdout=b"fedcba ;\n00000111\n",
+        stderr=["warning: line 1, column 9: ", "remap"],
     ),
     Case(
         "reorder_order_line_below_a_pattern_is_a_pattern",
@@ -264,8 +443,11 @@ CASES = [
     Case(
         "reorder_labelled_lines_under_unlabelled_orders",
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
-        stdin=u("Например, 11100000\n"),
-        stdout=u("ремирпаН\n"),
+        stdin=u("Например, 11100000\nНапример, 01100000\n"),
+        stdout=u("ремирпаН\nремирпаН\n"),
+        # Said once, at the first line that loses characters.
+        stderr=["warning: line 1, column 9: ", "the rest is dropped", "dispcode-cli remap"],
+        warnings=1,
     ),
     Case(
         "reorder_letter_missing_from_current_order_shows",
@@ -303,6 +485,13 @@ CASES = [
         ["reorder", "--to", "pgfedcba", "font.txt"],
         files={"font.txt": b"abcdefgp\r\n11100000\r\n01100000"},
         stdout=b"00000111\n00000110\n",
+    ),
+    Case(
+        # The name reaches the program as UTF-8 on Linux and as UTF-16 on Windows.
+        "reorder_file_with_cyrillic_name",
+        ["reorder", "--to", "pgfedcba", "Шрифт 7.txt"],
+        files={"Шрифт 7.txt": b"abcdefgp\r\n11100000\r\n"},
+        stdout=b"00000111\n",
     ),
     Case(
         "reorder_dash_reads_stdin",
@@ -370,6 +559,87 @@ CASES = [
         stderr=["not expected: b"],
         status=2,
     ),
+    # reorder: line ends, code pages, and the cases that lost data
+    Case(
+        "reorder_lone_cr_line_ends",
+        ["reorder", "--to", "pgfedcba"],
+        stdin=b"abcdefgp\r11100000\r01100000",
+        stdout=b"00000111\n00000110\n",
+    ),
+    Case(
+        "reorder_mixed_line_ends",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=b"11100000\r\r\n01100000\n\n10000000\r",
+        stdout=b"00000111\n\n00000110\n\n00000001\n",
+    ),
+    Case(
+        "reorder_input_cp1251_file_output_follows",
+        ["reorder", "--input-encoding", "cp1251", "--to", LABEL_NEW, "font.txt"],
+        files={"font.txt": cp1251(LABEL_ORDER + "\r\n") + cp1251("Например, 11100000\r\n")},
+        stdout=cp1251("Например, 00000111\n"),
+    ),
+    Case(
+        "reorder_input_cp1251_output_utf8",
+        ["reorder", "--input-encoding", "cp1251", "--encoding", "utf-8", "--to", LABEL_NEW],
+        stdin=cp1251(LABEL_ORDER + "\n") + cp1251("Например, 01100000\n"),
+        stdout=u("Например, 00000110\n"),
+    ),
+    Case(
+        "reorder_output_cp1251_from_utf8",
+        ["reorder", "--encoding", "cp1251", "--to", LABEL_NEW],
+        stdin=u(LABEL_ORDER + "\n") + INITIAL_LINES,
+        stdout=cp1251("Например, 00000111\nНапример, 00000110\n"),
+    ),
+    Case(
+        "reorder_utf8_input_that_is_cp1251_refused",
+        ["reorder", "--to", LABEL_NEW],
+        stdin=cp1251(LABEL_ORDER + "\n"),
+        stderr=["line 1, column 1: not UTF-8 (byte 0xCD)", ],
+        status=1,
+    ),
+    Case(
+        "reorder_byte_order_mark_on_order_line",
+        ["reorder", "--to", LABEL_NEW],
+        stdin=u("\ufeff" + LABEL_ORDER + "\r\n") + INITIAL_LINES,
+        stdout=INITIAL_RESULT,
+    ),
+    Case(
+        "reorder_to_without_lower_case_letter_is_usage",
+        ["reorder", "--from", "abcdefgp", "--to", "PGFEDCBA"],
+        stdin=b"11100000\n",
+        stderr=["--to holds no segment letter"],
+        status=2,
+    ),
+    Case(
+        "reorder_to_empty_is_usage",
+        ["reorder", "--from", "abcdefgp", "--to", ""],
+        stdin=b"11100000\n",
+        stderr=["--to is empty"],
+        status=2,
+    ),
+    Case(
+        "reorder_dropped_characters_warned_once_at_first_line",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
+        stdin=b"11100000\n01100000 ; one\n11000000 ; two\n",
+        stdout=b"00000111\n00000110\n00000011\n",
+        stderr=["warning: line 2, column 9: "],
+        warnings=1,
+    ),
+    Case(
+        # Read in blocks of 64 KiB: a CR as the last byte of one block and its LF as the
+        # first of the next are one line end.
+        "reorder_cr_lf_split_across_read_blocks",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba", "font.txt"],
+        files={"font.txt": b"1" * 5 + b"\r\n" + b"11100000\r\n" * 6553 + b"01100000\r\n" * 3},
+        # The short first line puts the CR of line 6554 at byte 65535.
+        stdout=b"???11\n" + b"00000111\n" * 6553 + b"00000110\n" * 3,
+    ),
+    Case(
+        "reorder_directory_cannot_be_read",
+        ["reorder", "--to", "pgfedcba", "."],
+        stderr=["dispcode-cli: cannot read .: "],
+        status=1,
+    ),
     # show
     Case("show_seven", ["show", "--order", "abcdefgp", "11100000"], stdout=SEVEN),
     Case(
@@ -395,20 +665,17 @@ CASES = [
     Case("unknown_command", ["frobnicate"], stderr=['unknown command "frobnicate"'], status=2),
     Case("help", ["--help"], stdout=None, status=0),
     Case("reorder_help", ["reorder", "--help"], stdout=None, status=0),
+    Case("lcd_help", ["lcd", "--help"], stdout=None, status=0),
 ]
 
 # Help texts are checked by fragment only.
 HELP_FRAGMENTS = {
     "help": [b"Usage: dispcode-cli", b"lcd", b"reorder", b"show", b"--version"],
-    "reorder_help": [b"Usage: dispcode-cli reorder", b"--to", b"--from", b"--invert"],
+    "reorder_help": [b"Usage: dispcode-cli reorder", b"--to", b"--from", b"--invert",
+                     b"--input-encoding", b"--encoding"],
+    "lcd_help": [b"Usage: dispcode-cli lcd", b"--format", b"--nul", b"--escapes", b"--strict",
+                 b"--max", b"--input-encoding", b"--encoding"],
 }
-
-
-def clean_env():
-    env = dict(os.environ)
-    env.pop("NO_COLOR", None)
-    env["LC_ALL"] = "C"
-    return env
 
 
 def run_cases(cli, version):
@@ -421,7 +688,7 @@ def run_cases(cli, version):
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(data)
             done = subprocess.run(
-                [cli] + case.args,
+                program(cli) + case.args,
                 input=case.stdin,
                 capture_output=True,
                 cwd=work,
@@ -436,26 +703,149 @@ def run_cases(cli, version):
                 if fragment not in done.stdout:
                     problems.append(f"stdout lacks {fragment!r}")
         elif done.stdout != case.stdout:
-            problems.append(f"stdout {done.stdout!r}\n    expected {case.stdout!r}")
+            problems.append(f"stdout {shorten(done.stdout)}\n    expected {shorten(case.stdout)}")
         stderr = done.stderr.decode("utf-8", "replace")
         for fragment in case.stderr:
             if fragment not in stderr:
                 problems.append(f"stderr lacks {fragment!r}")
-        if case.status == 0 and stderr:
+        if case.status == 0 and stderr and not case.stderr:
             problems.append(f"unexpected stderr {stderr!r}")
+        if case.warnings is not None and stderr.count("warning: ") != case.warnings:
+            problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
         if case.status != 0 and not stderr.startswith("dispcode-cli: "):
             problems.append(f"stderr does not start with the program name: {stderr!r}")
         report(case.name, problems)
         failures += bool(problems)
     failures += run_terminal_cases(cli)
+    failures += run_interactive_cases(cli)
+    failures += run_output_cases(cli)
     return failures
+
+
+def run_interactive_cases(cli):
+    """lcd and reorder with standard input and output on a terminal, as a user types."""
+    failures = 0
+    for name, args, line, expected in [
+        ("lcd", ["lcd"], b"A\n", b"dt 0x41; A"),
+        ("reorder", ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"], b"11100000\n",
+         b"00000111"),
+    ]:
+        problems = []
+        master, slave = pty.openpty()
+        if WINE:
+            tty.setraw(slave)  # the keys as typed, as a Windows console gets them
+        proc = subprocess.Popen(program(cli) + args, stdin=slave, stdout=slave,
+                                stderr=subprocess.PIPE, env=clean_env())
+        os.close(slave)
+        try:
+            os.write(master, line.replace(b"\n", ENTER_KEY))
+            # The result must show while the program still waits for more input.
+            seen = read_until(master, expected, 10)
+            if expected not in seen:
+                problems.append(f"no result before the end of input: {seen!r}")
+            if proc.poll() is not None:
+                problems.append("ended before the end of input")
+            os.write(master, END_OF_INPUT_KEYS)
+            try:
+                proc.wait(timeout=10)
+                if proc.returncode != 0:
+                    problems.append(f"exit status {proc.returncode}")
+            except subprocess.TimeoutExpired:
+                problems.append("still waiting after one Ctrl-D")
+                proc.kill()
+                proc.wait()
+        finally:
+            os.close(master)
+            proc.stderr.close()
+        report(f"{name}_on_terminal_answers_each_line_and_ends_at_one_ctrl_d", problems)
+        failures += bool(problems)
+    return failures
+
+
+def read_until(fd, wanted, seconds):
+    data = b""
+    deadline = time.monotonic() + seconds
+    while wanted not in data and time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        data += chunk
+    return data
+
+
+def run_output_cases(cli):
+    """Output that cannot be written, and output that is also the input."""
+    failures = 0
+    for name, args in [
+        ("help", ["--help"]),
+        ("version", ["--version"]),
+        ("lcd_help", ["lcd", "--help"]),
+        ("lcd", ["lcd", "A"]),
+        ("show", ["show", "--order", "abcdefgp", "1"]),
+    ]:
+        with open("/dev/full", "wb") as full:
+            done = subprocess.run(program(cli) + args, stdout=full, stderr=subprocess.PIPE,
+                                  env=clean_env(), timeout=30)
+        stderr = done.stderr.decode("utf-8", "replace")
+        problems = []
+        if done.returncode != 1 or "dispcode-cli: cannot write the output" not in stderr:
+            problems.append(f"exit status {done.returncode}, stderr {stderr!r}")
+        report(f"{name}_to_full_disk_fails", problems)
+        failures += bool(problems)
+
+    # `reorder f.txt >> f.txt` would read its own output for ever; `lcd < f >> f` likewise.
+    for name, args, use_stdin in [
+        ("reorder_file", ["reorder", "--to", "pgfedcba", "f.txt"], False),
+        ("reorder_stdin", ["reorder", "--to", "pgfedcba"], True),
+        ("lcd_stdin", ["lcd"], True),
+    ]:
+        if WINE:
+            # Wine answers GetFileInformationByHandle on a stream that a Linux process handed
+            # down with ERROR_INVALID_HANDLE, so the program cannot see that both are one file,
+            # and would fill the disk.
+            skip(f"{name}_appending_to_its_input_refused",
+                 "Wine does not identify standard streams that come from Linux")
+            continue
+        with tempfile.TemporaryDirectory() as work:
+            path = os.path.join(work, "f.txt")
+            original = b"abcdefgp\n11100000\n"
+            with open(path, "wb") as f:
+                f.write(original)
+            with open(path, "ab") as out, open(path if use_stdin else os.devnull, "rb") as fin:
+                done = subprocess.run(program(cli) + args, stdin=fin, stdout=out,
+                                      stderr=subprocess.PIPE, cwd=work, env=clean_env(),
+                                      timeout=30)
+            with open(path, "rb") as f:
+                after = f.read()
+        stderr = done.stderr.decode("utf-8", "replace")
+        problems = []
+        if done.returncode != 1 or "is also the standard output" not in stderr:
+            problems.append(f"exit status {done.returncode}, stderr {stderr!r}")
+        if after != original:
+            problems.append(f"the file changed: {shorten(after)}")
+        report(f"{name}_appending_to_its_input_refused", problems)
+        failures += bool(problems)
+    return failures
+
+
+def shorten(data):
+    text = repr(data)
+    return text if len(text) <= 400 else text[:300] + f"... ({len(data)} bytes)"
 
 
 def run_on_terminal(cli, args, env):
     """Runs with standard output on a pseudo-terminal and returns what it wrote there."""
     master, slave = pty.openpty()
     try:
-        proc = subprocess.Popen([cli] + args, stdout=slave, stderr=subprocess.PIPE, env=env)
+        proc = subprocess.Popen(
+            program(cli) + args, stdout=slave, stderr=subprocess.PIPE, env=env
+        )
     finally:
         os.close(slave)
     output = b""
@@ -469,6 +859,9 @@ def run_on_terminal(cli, args, env):
         output += chunk
     os.close(master)
     proc.wait(timeout=30)
+    if WINE:
+        # Wine's console hides its cursor while it draws; the rest passes through as written.
+        output = re.sub(rb"\x1b\[\?25[hl]", b"", output)
     return proc.returncode, output
 
 
@@ -495,7 +888,19 @@ def run_terminal_cases(cli):
         problems.append(f"status {status}, output {output!r}")
     report("show_on_terminal_with_no_color_has_no_escapes", problems)
     failures += bool(problems)
+
+    # On Windows the text reaches a console by another way than reaching a pipe.
+    status, output = run_on_terminal(cli, ["lcd", "Привет"], clean_env())
+    problems = []
+    if status != 0 or PRIVET.rstrip(b"\n") not in output:
+        problems.append(f"status {status}, output {output!r}")
+    report("lcd_on_terminal_shows_cyrillic", problems)
+    failures += bool(problems)
     return failures
+
+
+def skip(name, reason):
+    print(f"skip {name}: {reason}")
 
 
 def report(name, problems):
@@ -514,16 +919,17 @@ def report(name, problems):
 DATA_LIMIT = 8 * 1024 * 1024
 
 
-def run_limited(args, stdin_path, stdout_path):
+def run_limited(args, stdin_path, stdout_path, data_limit=DATA_LIMIT):
     """Runs a command on files under the heap limit and returns its exit status."""
 
     def limit():
-        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+        resource.setrlimit(resource.RLIMIT_DATA, (data_limit, data_limit))
 
     with open(stdin_path, "rb") as fin, open(stdout_path, "wb") as fout:
         done = subprocess.run(
             args, stdin=fin, stdout=fout, stderr=subprocess.PIPE, env=clean_env(),
-            preexec_fn=limit, timeout=120,
+            # Wine reserves far more than the limit before the program starts.
+            preexec_fn=None if WINE else limit, timeout=120,
         )
     if done.stderr:
         print(done.stderr.decode("utf-8", "replace"))
@@ -542,7 +948,7 @@ def run_stream(cli):
         with open(source, "wb") as f:
             f.write(head)
             f.write(block * repeat)
-        status = run_limited([cli, "reorder", "--to", LABEL_NEW], source, target)
+        status = run_limited(program(cli) + ["reorder", "--to", LABEL_NEW], source, target)
         expected_block = u("Например, 00000111\n" "Например, 00000110\n" "Например, 01011011\n")
         problems = check_stream(status, target, expected_block, repeat)
         report(f"stream_reorder_{os.path.getsize(source)}_bytes", problems)
@@ -552,7 +958,7 @@ def run_stream(cli):
         repeat = 6 * 1024 * 1024 // len(line)
         with open(source, "wb") as f:
             f.write(line * repeat)
-        status = run_limited([cli, "lcd", "--max", "16"], source, target)
+        status = run_limited(program(cli) + ["lcd", "--max", "16"], source, target)
         expected_line = u(
             "dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xBC, 0xB8, 0x70, 0x20, "
             "0x30, 0x31, 0x32, 0x33; Привет, мир 0123\n"
@@ -560,6 +966,51 @@ def run_stream(cli):
         problems = check_stream(status, target, expected_line, repeat)
         report(f"stream_lcd_{os.path.getsize(source)}_bytes", problems)
         failures += bool(problems)
+
+        failures += run_long_line(cli, source, target)
+    return failures
+
+
+def run_long_line(cli, source, target):
+    """One line of 8 MB without a line end: converted within a few times its size, and with
+    --max refused before the rest of it is read."""
+    failures = 0
+    word = "Привет"
+    repeat = 8 * 1024 * 1024 // len(u(word))
+    with open(source, "wb") as f:
+        f.write(u(word) * repeat)
+    size = os.path.getsize(source)
+    status = run_limited(program(cli) + ["lcd"], source, target,
+                         data_limit=4 * size + DATA_LIMIT)
+    codes = "0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF"
+    expected = u("dt " + ", ".join([codes] * repeat) + "; " + word * repeat + "\n")
+    problems = [] if status == 0 else [f"exit status {status}"]
+    with open(target, "rb") as f:
+        got = f.read()
+    if got != expected:
+        problems.append(f"output of {len(got)} bytes, expected {len(expected)}: {shorten(got)}")
+    report(f"stream_lcd_one_line_of_{size}_bytes", problems)
+    failures += bool(problems)
+
+    # Had it read the whole line first, the heap limit would stop it with "out of memory";
+    # the shared file offset tells how far it read.
+    def limit():
+        resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
+
+    with open(source, "rb") as fin:
+        done = subprocess.run(program(cli) + ["lcd", "--max", "16"], stdin=fin,
+                              capture_output=True, env=clean_env(),
+                              preexec_fn=None if WINE else limit, timeout=120)
+        position = os.lseek(fin.fileno(), 0, os.SEEK_CUR)
+    problems = []
+    if position > 1024 * 1024:
+        problems.append(f"read {position} of {size} bytes before refusing")
+    if done.returncode != 1 or done.stdout:
+        problems.append(f"exit status {done.returncode}, stdout {shorten(done.stdout)}")
+    if b"line 1, column 17: the text has more than 16 characters" not in done.stderr:
+        problems.append(f"stderr {done.stderr!r}")
+    report("stream_lcd_max_refuses_a_long_line_early", problems)
+    failures += bool(problems)
     return failures
 
 
@@ -599,7 +1050,9 @@ def run_makefile(cli, makefile):
         with open(os.path.join(work, "strings.txt"), "wb") as f:
             f.write(u("Привет\r\nTemp: 25\r\n"))
         done = subprocess.run(
-            [make, "-s", f"DISPCODE_CLI={cli}", "strings.inc"], cwd=work, capture_output=True
+            [make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}", "strings.inc"],
+            cwd=work,
+            capture_output=True,
         )
         problems = []
         if done.returncode != 0:
@@ -619,7 +1072,9 @@ def run_makefile(cli, makefile):
         with open(os.path.join(work, "long.txt"), "wb") as f:
             f.write(u("Привет\nСтрока длиннее 16\n"))
         done = subprocess.run(
-            [make, "-s", f"DISPCODE_CLI={cli}", "long.inc"], cwd=work, capture_output=True
+            [make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}", "long.inc"],
+            cwd=work,
+            capture_output=True,
         )
         problems = []
         if done.returncode == 0:
@@ -634,18 +1089,259 @@ def run_makefile(cli, makefile):
     return failures
 
 
+def help_text(cli, command):
+    args = [cli] + ([command] if command else []) + ["--help"]
+    return subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
+
+
+def help_options(cli, command):
+    """The long options that --help lists, for the program ("") or one command."""
+    text = help_text(cli, command)
+    return {m.group(1) for m in re.finditer(r"^\s+(?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
+
+
+def help_commands(cli):
+    """The commands that the program's --help lists, so that a new one needs its page section
+    and its completions."""
+    text = help_text(cli, "").split("Subcommands:", 1)[1]
+    return [m.group(1) for m in re.finditer(r"^  ([a-z][a-z0-9-]*) ", text, re.M)]
+
+
+def roff_text(line):
+    """A line of an example block as it reads on the page."""
+    for escape, char in [("\\&", ""), ("\\-", "-"), ("\\(aq", "'"), ("\\(dq", '"'), ("\\e", "\\")]:
+        line = line.replace(escape, char)
+    return line
+
+
+def man_examples(source):
+    """The .EX ... .EE blocks of a man page source, each a list of lines."""
+    blocks = []
+    block = None
+    for line in source.splitlines():
+        if line == ".EX":
+            block = []
+        elif line == ".EE":
+            blocks.append(block)
+            block = None
+        elif block is not None:
+            block.append(roff_text(line))
+    return blocks
+
+
+def run_man_examples(cli, source, makefile):
+    """Every "$ command" of the examples gives the output printed under it; the first
+    "$ cat FILE" of a file is the file the next commands read. The Makefile rule is the tested
+    one."""
+    problems = []
+    env = clean_env()
+    env["PATH"] = os.path.dirname(cli) + os.pathsep + env["PATH"]
+    env["LC_ALL"] = "C.UTF-8"
+    with open(makefile, encoding="utf-8") as f:
+        rule = [line for line in f.read().splitlines() if not line.startswith("#")]
+    seen_rule = False
+    with tempfile.TemporaryDirectory() as work:
+        for block in man_examples(source):
+            if not any(line.startswith("$ ") for line in block):
+                seen_rule |= block == rule
+                continue
+            steps = []
+            for line in block:
+                if line.startswith("$ "):
+                    steps.append((line[2:], []))
+                else:
+                    steps[-1][1].append(line)
+            for command, lines in steps:
+                expected = "".join(line + "\n" for line in lines)
+                if command.startswith("cat ") and not os.path.exists(os.path.join(work, command[4:])):
+                    with open(os.path.join(work, command[4:]), "w", encoding="utf-8") as f:
+                        f.write(expected)
+                    continue
+                done = subprocess.run(["bash", "-c", command], cwd=work, env=env,
+                                      capture_output=True)
+                got = done.stdout.decode("utf-8", "replace")
+                if got != expected:
+                    problems.append(f"$ {command}\n    gave {got!r}\n    page {expected!r}")
+    if not seen_rule:
+        problems.append("the Makefile rule on the page is not the one in " + makefile)
+    return problems
+
+
+def run_docs(cli, man_pages, completions, makefile):
+    commands = help_commands(cli)
+    failures = 0
+    env = clean_env()
+    env["LC_ALL"] = "C.UTF-8"  # the pages hold Cyrillic, which an ASCII terminal cannot show
+    env["MANWIDTH"] = "80"
+    for page in man_pages:
+        done = subprocess.run(["man", "--warnings", "-l", page], capture_output=True, env=env)
+        problems = []
+        if done.returncode != 0 or done.stderr:
+            problems.append(f"exit status {done.returncode}, stderr {done.stderr!r}")
+        if b"NAME" not in done.stdout or b"SEE ALSO" not in done.stdout:
+            problems.append(f"rendered as {shorten(done.stdout)}")
+        report(f"man_{os.path.basename(page)}_renders_without_warnings", problems)
+        failures += bool(problems)
+
+    cli_page = next(p for p in man_pages if os.path.basename(p) == "dispcode-cli.1")
+    with open(cli_page, encoding="utf-8") as f:
+        source = f.read()
+    problems = []
+    for command in commands:
+        if f"\n.SS {command}\n" not in source:
+            problems.append(f"no section for {command}")
+        for option in sorted(help_options(cli, command) - {"--help"}):
+            if option.replace("-", "\\-") not in source:
+                problems.append(f"{command} {option} is not on the page")
+    report("man_dispcode-cli.1_has_every_command_and_option", problems)
+    failures += bool(problems)
+
+    problems = run_man_examples(cli, source, makefile)
+    report("man_dispcode-cli.1_examples_give_what_they_show", problems)
+    failures += bool(problems)
+
+    failures += run_bash_completion(cli, commands, os.path.join(completions, "dispcode-cli.bash"))
+    failures += run_fish_completion(cli, commands, os.path.join(completions, "dispcode-cli.fish"))
+    failures += run_zsh_completion(cli, commands, completions)
+    return failures
+
+
+def bash_complete(script, words):
+    """The completions that bash offers for the last of `words` (the program name first)."""
+    program = (
+        'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); '
+        'COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMPREPLY=(); '
+        '"$(complete -p dispcode-cli | sed -E "s/.*-F ([^ ]+).*/\\1/")" dispcode-cli; '
+        'printf "%s\\n" "${COMPREPLY[@]}"'
+    )
+    done = subprocess.run(["bash", "--norc", "-c", program, "bash", script] + words,
+                          capture_output=True, env=clean_env())
+    return done.returncode, done.stderr, [w for w in done.stdout.decode().split("\n") if w]
+
+
+BASH_CASES = [
+    ("command_prefix", ["dispcode-cli", "reo"], ["reorder"]),
+    ("format_values", ["dispcode-cli", "lcd", "--format", ""], ["dt", "db", "retlw", "c", "cstring"]),
+    ("format_value_prefix", ["dispcode-cli", "lcd", "--format", "c"], ["c", "cstring"]),
+    # bash splits "--format=c" at the equals sign.
+    ("format_value_after_equals", ["dispcode-cli", "lcd", "--format", "=", "c"], ["c", "cstring"]),
+    ("encoding_values", ["dispcode-cli", "reorder", "--input-encoding", ""], ["utf-8", "cp1251"]),
+    ("order_values", ["dispcode-cli", "reorder", "--to", ""], ["abcdefgp", "pgfedcba"]),
+    ("no_options_after_double_dash", ["dispcode-cli", "lcd", "--", "--"], []),
+    ("reorder_completes_files", ["dispcode-cli", "reorder", "--to", "pgfedcba", "fo"], ["font.txt"]),
+]
+
+
+def run_bash_completion(cli, commands, script):
+    failures = 0
+    with tempfile.TemporaryDirectory() as work:
+        open(os.path.join(work, "font.txt"), "w").close()
+        cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            for name, words, expected in BASH_CASES:
+                status, stderr, got = bash_complete(script, words)
+                problems = []
+                if status != 0 or stderr or sorted(got) != sorted(expected):
+                    problems.append(f"status {status}, stderr {stderr!r}, got {got}")
+                report(f"bash_completion_{name}", problems)
+                failures += bool(problems)
+        finally:
+            os.chdir(cwd)
+
+    # What the completion offers is what the program takes.
+    problems = []
+    for command in [""] + commands:
+        words = ["dispcode-cli"] + ([command] if command else []) + ["--"]
+        _, _, got = bash_complete(script, words)
+        expected = help_options(cli, command) | ({"--"} if command else set())
+        if set(got) != expected:
+            problems.append(f"{command or 'program'}: offers {sorted(got)}, takes {sorted(expected)}")
+    _, _, got = bash_complete(script, ["dispcode-cli", ""])
+    if set(got) != set(commands) | {"--help", "--version"}:
+        problems.append(f"offers {sorted(got)} for a command, the commands are {commands}")
+    report("bash_completion_offers_every_option_of_the_help", problems)
+    failures += bool(problems)
+    return failures
+
+
+def run_fish_completion(cli, commands, script):
+    fish = shutil.which("fish")
+    if fish is None:
+        report("fish_completion", ["fish is not installed"])
+        return 1
+
+    def complete(line):
+        done = subprocess.run([fish, "--no-config", "-c", f"source {script}; complete -C '{line}'"],
+                              capture_output=True, env=clean_env())
+        return done.returncode, done.stderr, [w.split("\t")[0] for w in done.stdout.decode().splitlines()]
+
+    problems = []
+    for command in commands:
+        status, stderr, got = complete(f"dispcode-cli {command} --")
+        expected = help_options(cli, command)
+        if status != 0 or stderr or set(got) != expected:
+            problems.append(f"{command}: status {status}, stderr {stderr!r}, offers {sorted(got)}, "
+                            f"takes {sorted(expected)}")
+    for line, expected in [
+        ("dispcode-cli ", set(commands)),
+        ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
+    ]:
+        _, _, got = complete(line)
+        if set(got) != expected:
+            problems.append(f"{line!r}: offers {sorted(got)}, expected {sorted(expected)}")
+    report("fish_completion_offers_commands_options_and_values", problems)
+    return bool(problems)
+
+
+def run_zsh_completion(cli, commands, completions):
+    zsh = shutil.which("zsh")
+    if zsh is None:
+        report("zsh_completion", ["zsh is not installed"])
+        return 1
+    driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), "zsh_complete.zsh")
+
+    def complete(line):
+        done = subprocess.run([zsh, "-f", driver, completions, line], capture_output=True,
+                              env=clean_env(), timeout=60)
+        return set(done.stdout.decode().split())
+
+    problems = []
+    for command in [""] + commands:
+        line = "dispcode-cli " + (command + " " if command else "") + "--"
+        got = complete(line)
+        if got != help_options(cli, command):
+            problems.append(f"{line!r}: offers {sorted(got)}, takes {sorted(help_options(cli, command))}")
+    for line, expected in [
+        ("dispcode-cli ", set(commands)),
+        ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
+    ]:
+        got = complete(line)
+        if got != expected:
+            problems.append(f"{line!r}: offers {sorted(got)}, expected {sorted(expected)}")
+    report("zsh_completion_offers_commands_options_and_values", problems)
+    return bool(problems)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--version", required=True)
     parser.add_argument("--makefile", required=True)
-    parser.add_argument("suite", choices=["cases", "stream", "makefile"])
+    parser.add_argument("--man", action="append", default=[], help="a man page, built")
+    parser.add_argument("--completions", help="the folder of the shell completions")
+    parser.add_argument("suite", choices=["cases", "stream", "makefile", "docs"])
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
     if options.suite == "cases":
         failures = run_cases(cli, options.version)
     elif options.suite == "stream":
         failures = run_stream(cli)
+    elif options.suite == "docs":
+        failures = run_docs(cli, [os.path.abspath(m) for m in options.man],
+                            os.path.abspath(options.completions), options.makefile)
     else:
         failures = run_makefile(cli, options.makefile)
     print(f"{failures} failed" if failures else "all passed")

@@ -11,11 +11,16 @@ Suites:
             (file size limit, read-only folder) leaving the original, output onto an input
   stream    a large table and a long line under a small heap limit
   makefile  the README's Makefile rule, run by make
+
+With DISPCODE_CLI_WINE naming a Wine wrapper (tests/cli/wine-run.sh), --cli is the Windows
+build, run through that wrapper with the same expectations, but for what Wine cannot show,
+which is skipped with its reason or left out of the check.
 """
 
 import argparse
 import os
 import re
+import shlex
 import resource
 import shutil
 import signal
@@ -25,20 +30,16 @@ import sys
 import tempfile
 from dataclasses import dataclass, field
 
+from harness import WINE, Case, clean_env, program
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "remap")
 
 
-def clean_env():
-    env = dict(os.environ)
-    env["LC_ALL"] = "C"
-    return env
-
-
 def run(cli, args, stdin=b"", cwd=None, preexec=None):
     done = subprocess.run(
-        [cli, "remap"] + args, input=stdin, capture_output=True, cwd=cwd, env=clean_env(),
-        timeout=60, preexec_fn=preexec,
+        program(cli) + ["remap"] + args, input=stdin, capture_output=True, cwd=cwd,
+        env=clean_env(), timeout=60, preexec_fn=preexec,
     )
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
@@ -245,16 +246,6 @@ def run_fixtures(cli):
         report(f"fixture_{case.name}", problems)
 
 
-@dataclass
-class Case:
-    name: str
-    args: list
-    stdin: bytes = b""
-    stdout: bytes = b""
-    stderr: list = field(default_factory=list)
-    status: int = 0
-
-
 TO_ABC = ["--from", "pgfedcba", "--to", "abcdefgp"]
 
 CASES = [
@@ -413,7 +404,9 @@ def run_files(cli):
             problems.append("the files do not hold the conversion")
         if read(font + ".orig") != source or read(other + ".orig") != source:
             problems.append("the backups do not hold the old files")
-        if stat.S_IMODE(os.stat(font).st_mode) != 0o640:
+        # Windows keeps a file's security on the new one, not a mode; Wine makes new files by
+        # the umask.
+        if not WINE and stat.S_IMODE(os.stat(font).st_mode) != 0o640:
             problems.append(f"mode {oct(os.stat(font).st_mode)}, expected 0o640")
         if read(untouched) != plain or os.stat(untouched).st_mtime != 1_000_000_000:
             problems.append("a file without literals was written")
@@ -456,6 +449,16 @@ def run_files(cli):
                [] if status == 2 and "given twice" in err and read(font) == source
                else [f"status {status}, {err!r}"])
 
+        # The name reaches the program as UTF-8 on Linux and as UTF-16 on Windows.
+        named = os.path.join(work, "Шрифт 7.asm")
+        write(named, source)
+        status, out, err = run(cli, TO_ABC + ["Шрифт 7.asm"], cwd=work)
+        problems = [] if status == 0 and out == expected else [f"status {status}, {err!r}"]
+        status, _, err = run(cli, TO_ABC + ["-i", "--backup", ".orig", "Шрифт 7.asm"], cwd=work)
+        if status != 0 or read(named) != expected or read(named + ".orig") != source:
+            problems.append(f"in place: status {status}, {err!r}")
+        report("file_with_cyrillic_name", problems)
+
         # Writing stops at a file size limit, as on a full disk.
         status, _, err = run(cli, TO_ABC + ["-i", "font.asm"], cwd=work,
                              preexec=limit_file_size(len(source) // 2))
@@ -478,17 +481,24 @@ def run_files(cli):
                else [f"status {status}, {err!r}"])
 
         # Standard output appended to an input would grow it for ever.
-        with open(font, "ab") as target:
-            done = subprocess.run([cli, "remap"] + TO_ABC + ["font.asm"], stdout=target,
-                                  stderr=subprocess.PIPE, cwd=work, env=clean_env(), timeout=60)
-        report("output_onto_an_input_refused",
-               [] if done.returncode == 1 and b"standard output too" in done.stderr
-               and read(font) == source else [f"status {done.returncode}, {done.stderr!r}"])
+        if WINE:
+            # Wine answers GetFileInformationByHandle on a stream that a Linux process handed
+            # down with ERROR_INVALID_HANDLE, so the program cannot see that both are one file.
+            print("skip output_onto_an_input_refused (Wine does not identify standard streams "
+                  "that come from Linux)")
+        else:
+            with open(font, "ab") as target:
+                done = subprocess.run(program(cli) + ["remap"] + TO_ABC + ["font.asm"],
+                                      stdout=target, stderr=subprocess.PIPE, cwd=work,
+                                      env=clean_env(), timeout=60)
+            report("output_onto_an_input_refused",
+                   [] if done.returncode == 1 and b"standard output too" in done.stderr
+                   and read(font) == source else [f"status {done.returncode}, {done.stderr!r}"])
 
         # A full disk under standard output is a failure, whatever the size of the output.
         for name in ("font.asm", "c.txt"):
             with open("/dev/full", "wb") as full:
-                done = subprocess.run([cli, "remap"] + TO_ABC + [name], stdout=full,
+                done = subprocess.run(program(cli) + ["remap"] + TO_ABC + [name], stdout=full,
                                       stderr=subprocess.PIPE, cwd=work, env=clean_env(),
                                       timeout=60)
             report(f"full_standard_output_{name}",
@@ -545,8 +555,11 @@ def run_stream(cli):
             target = os.path.join(work, "out")
             write(source, data)
             with open(source, "rb") as fin, open(target, "wb") as fout:
-                done = subprocess.run([cli, "remap"] + TO_ABC + args, stdin=fin, stdout=fout,
-                                      stderr=subprocess.PIPE, env=clean_env(), preexec_fn=limit,
+                done = subprocess.run(program(cli) + ["remap"] + TO_ABC + args, stdin=fin,
+                                      stdout=fout, stderr=subprocess.PIPE, env=clean_env(),
+                                      # Wine reserves far more than the limit before the
+                                      # program starts.
+                                      preexec_fn=None if WINE else limit,
                                       timeout=300)
             same = read(target) == expected
             report(name, [] if done.returncode == 0 and same
@@ -572,7 +585,8 @@ def run_makefile(cli):
     with tempfile.TemporaryDirectory() as work:
         write(os.path.join(work, "Makefile"), rule)
         write(os.path.join(work, "seg7.asm"), source)
-        done = subprocess.run([make, "-s", f"DISPCODE_CLI={cli}", "seg7_anode.asm"], cwd=work,
+        done = subprocess.run([make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}",
+                               "seg7_anode.asm"], cwd=work,
                               capture_output=True, env=clean_env(), timeout=60)
         problems = []
         if done.returncode != 0:
@@ -587,7 +601,8 @@ def run_makefile(cli):
         os.remove(os.path.join(work, "seg7_anode.asm"))
         os.remove(os.path.join(work, "seg7.asm"))
         os.mkdir(os.path.join(work, "seg7.asm"))
-        done = subprocess.run([make, "-s", f"DISPCODE_CLI={cli}", "seg7_anode.asm"], cwd=work,
+        done = subprocess.run([make, "-s", f"DISPCODE_CLI={shlex.join(program(cli))}",
+                               "seg7_anode.asm"], cwd=work,
                               capture_output=True, env=clean_env(), timeout=60)
         problems = []
         if done.returncode == 0:
@@ -595,7 +610,8 @@ def run_makefile(cli):
         left = sorted(name for name in os.listdir(work) if name.startswith("seg7_anode"))
         if left:
             problems.append(f"the failed run leaves {left}")
-        if b"cannot read seg7.asm" not in done.stderr:
+        # POSIX opens the folder and fails to read it; Windows fails to open it.
+        if b"seg7.asm: Is a directory" not in done.stderr:
             problems.append(f"stderr {done.stderr!r}")
         report("makefile_rule_stops_on_failure", problems)
 

@@ -2,7 +2,8 @@
 # The Installing route of the README, followed in a scratch folder: a Release build without
 # the tests into build-release/, configured with GoogleTest, GoogleMock, Python and Qt Test
 # made unfindable, as on a machine with only the build dependencies; its install lays dispcode
-# out as a desktop program, and the README's uninstall line removes every file again. The .deb
+# out as a desktop program, with its man pages and shell completions, and the README's
+# uninstall line removes every file again. The .deb
 # that cpack builds there, under the name the README gives, carries the same files, the
 # licence and changelog Debian asks for, and run-time dependencies found by dpkg-shlibdeps;
 # lintian finds no error and no warning in it; the program unpacked from it opens its window
@@ -43,6 +44,19 @@ check_layout() {
         [[ "$(identify -format '%wx%h' "$f")" == "${size}x$size" ]] ||
             fail "the ${size}x$size icon measures $(identify -format '%wx%h' "$f")"
     done
+    for f in share/man/man1/dispcode.1.gz share/man/man1/dispcode-cli.1.gz; do
+        [[ -s "$root/$f" ]] || fail "no $f"
+        warnings=$(MANWIDTH=80 man --warnings -l "$root/$f" 2>&1 >/dev/null)
+        [[ -z "$warnings" ]] || fail "$f renders with warnings: $warnings"
+    done
+    for f in share/bash-completion/completions/dispcode-cli \
+        share/fish/vendor_completions.d/dispcode-cli.fish \
+        share/zsh/vendor-completions/_dispcode-cli; do
+        [[ -s "$root/$f" ]] || fail "no $f"
+    done
+    bash --norc -c 'source "$1" && complete -p dispcode-cli' bash \
+        "$root/share/bash-completion/completions/dispcode-cli" >/dev/null ||
+        fail "the installed bash completion does not register for dispcode-cli"
     f="$root/share/icons/hicolor/scalable/apps/$id.svg"
     [[ -s "$f" ]] || fail "no scalable icon"
     xmllint --noout "$f" 2>/dev/null || fail "the scalable icon is no well-formed SVG"

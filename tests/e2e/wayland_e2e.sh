@@ -162,19 +162,6 @@ find_weston_window() {
     [[ -n "$X11_WIN" ]]
 }
 
-case_no=0
-run_case() {
-    local name=$1
-    shift
-    case_no=$((case_no + 1))
-    if "$@"; then
-        x11_log "ok $case_no - $name"
-    else
-        x11_log "not ok $case_no - $name"
-        exit 1
-    fi
-}
-
 weston_start dispcode-headless headless-backend.so
 wayland_launch
 run_case "under headless Weston the window maps as 'Form1' with the app id $app_id" case_maps_with_app_id

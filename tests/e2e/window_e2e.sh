@@ -96,20 +96,6 @@ expect_clip() {
     expect_file "$X11_WORK/clip" "$2" "$3"
 }
 
-case_no=0
-run_case() {
-    local name=$1
-    shift
-    case_no=$((case_no + 1))
-    if "$@"; then
-        x11_log "ok $case_no - $name"
-    else
-        x11_log "not ok $case_no - $name"
-        # Later cases build on the window's state; stop at the first fault.
-        exit 1
-    fi
-}
-
 # lit_segments: the names of the segment buttons that show a red face, judged on a settled
 # screenshot with the pointer away from the window. A button counts as lit when most pixels
 # inside its border are red, and as dark when none is.

@@ -24,6 +24,21 @@ x11_log() {
     printf '[%6ss] %s\n' "$(x11_elapsed)" "$*"
 }
 
+# run_case NAME COMMAND...: one numbered case, reported as "ok N - NAME" or "not ok N - NAME".
+# Later cases build on the window's state, so the first fault ends the run.
+case_no=0
+run_case() {
+    local name=$1
+    shift
+    case_no=$((case_no + 1))
+    if "$@"; then
+        x11_log "ok $case_no - $name"
+    else
+        x11_log "not ok $case_no - $name"
+        exit 1
+    fi
+}
+
 X11_T0=$EPOCHREALTIME
 x11_elapsed() {
     awk -v a="$X11_T0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'

@@ -1,0 +1,33 @@
+# fish completion for dispcode-cli: commands, options and option values.
+
+set -l commands lcd reorder remap show
+complete -c dispcode-cli -f
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a lcd -d 'LCD table lines'
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a reorder -d 'Rewrite pattern lines into another order'
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a remap -d 'Rewrite the segment literals of sources'
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'Draw the digit a pattern lights'
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -l version -d 'Print the version'
+complete -c dispcode-cli -s h -l help -d 'Print the help'
+
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l format -x -a 'dt db retlw c cstring' -d 'Output syntax'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l max -x -a '16 20 40' -d 'Refuse longer texts'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l nul -d 'Append the code 0x00'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l escapes -d 'Read \xNN as a display code'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l strict -d 'Refuse characters shown as blanks'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd reorder' -l input-encoding -x -a 'utf-8 cp1251' -d 'Code page of the input'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd reorder' -l encoding -x -a 'utf-8 cp1251' -d 'Code page of the output'
+
+complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -l to -x -a 'abcdefgp pgfedcba' -d 'The new segment order'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -l from -x -a 'abcdefgp pgfedcba' -d 'The current segment order'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -l invert -d 'Flip 0 and 1, for common anode'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -F
+
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l hex -d 'Also rewrite hexadecimal bytes'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l dec -d 'Also rewrite decimal bytes of C lists'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l match -x -a 'retlw' -d 'Rewrite only lines that match'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -s i -l in-place -d 'Rewrite each file in place'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l backup -x -a '.orig .bak' -d 'Keep the old file with this suffix'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l verbose -d 'Tell how many literals changed'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l check -d 'Change nothing, exit 1 if anything would'
+
+complete -c dispcode-cli -n '__fish_seen_subcommand_from show' -l order -x -a 'abcdefgp pgfedcba' -d 'The segment order of the line'

@@ -1,0 +1,264 @@
+// The file-system steps of rewriting a file in place, with Windows's calls. The new file is
+// written beside the old one and put in its place by ReplaceFileW, which keeps the old file's
+// attributes, security and creation time on the new one; where the file system cannot do
+// that (FAT, some network shares), MoveFileExW replaces it in one rename.
+
+#include <windows.h>
+// After windows.h, whose types they use.
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "cli/file_ops.h"
+#include "cli/text_io.h"
+#include "cli/wide_text_windows.h"
+
+namespace cli {
+
+namespace {
+
+using windows::Narrow;
+using windows::Widen;
+
+// The reason for a failed Windows call, in the words that the POSIX side uses for the same
+// failure; Windows's own message texts come in the user's language and ANSI code page.
+std::string Reason(DWORD error) {
+    int code = EIO;
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+            code = ENOENT;
+            break;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_UNABLE_TO_REMOVE_REPLACED:
+            code = EACCES;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            code = ENOSPC;
+            break;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            code = EEXIST;
+            break;
+        default:
+            break;
+    }
+    return std::string(std::strerror(code)) + " (Windows error " + std::to_string(error) + ")";
+}
+
+std::string Failure(const std::string& what, const std::string& name, DWORD error) {
+    return what + " " + name + ": " + Reason(error);
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<unsigned long long>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Shared for deleting too, so that the original may be replaced while it is open.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE OpenExisting(const std::wstring& path, DWORD access) {
+    return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(fd, mode);
+    if (file == nullptr) _close(fd);
+    return file;
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A new, empty file beside `neighbour`, named after it; its handle, and its name in `path`.
+HANDLE CreateTemporary(const std::wstring& neighbour, std::wstring& path) {
+    const std::size_t slash = neighbour.find_last_of(L"\\/");
+    const std::wstring base = slash == std::wstring::npos ? neighbour : neighbour.substr(slash + 1);
+    const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring name = FolderOf(neighbour) + L"." + base + L"." +
+                                  std::to_wstring((seed + attempt * 7919u) % 1000000u) + L".tmp";
+        HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            path = name;
+            return handle;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Writes `file` through to the disk and closes it; false with the Windows error kept.
+bool CloseDurably(std::FILE* file, DWORD& error) {
+    bool ok = std::fflush(file) == 0;
+    if (ok && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
+        ok = false;
+    }
+    error = ok ? ERROR_SUCCESS : GetLastError();
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = ERROR_WRITE_FAULT;
+    }
+    if (!ok && error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT;
+    return ok;
+}
+
+// A copy of the old file under a second name, put there only once it is complete. Not a hard
+// link as on POSIX: ReplaceFileW hands the old file's identity on to the new one, and what it
+// then does to another name of the old file is not documented.
+void KeepBackup(const std::wstring& target, const std::string& backup) {
+    const std::wstring name = Widen(backup);
+    std::wstring temporary;
+    HANDLE placeholder = CreateTemporary(name, temporary);
+    if (placeholder == INVALID_HANDLE_VALUE) {
+        throw IoError(Failure("cannot write the backup", backup, GetLastError()));
+    }
+    CloseHandle(placeholder);
+    if (!CopyFileW(target.c_str(), temporary.c_str(), FALSE)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        throw IoError(Failure("cannot write the backup", backup, error));
+    }
+    if (!MoveFileExW(temporary.c_str(), name.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        DeleteFileW(temporary.c_str());
+        throw IoError(Failure("cannot write the backup", backup, error));
+    }
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(std::FILE* file) {
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
+    HANDLE handle = OpenExisting(Widen(path), 0);
+    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    const auto identity = IdentityOfHandle(handle);
+    CloseHandle(handle);
+    return identity;
+}
+
+void UseBinaryMode(std::FILE* file) {
+    _setmode(_fileno(file), _O_BINARY);
+}
+
+std::FILE* OpenToRead(const std::string& path) {
+    const std::wstring name = Widen(path);
+    std::FILE* file = _wfopen(name.c_str(), L"rb");
+    if (file != nullptr) return file;
+    // Windows opens no folder as a file, and says only that access is denied.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        errno = EISDIR;
+    }
+    return nullptr;
+}
+
+Replacement::Replacement(const std::string& target) : m_name(target) {
+    const std::wstring given = Widen(target);
+    HANDLE original = OpenExisting(given, GENERIC_READ);
+    if (original == INVALID_HANDLE_VALUE) {
+        throw IoError(Failure("cannot open", target, GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(original, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        GetFileType(original) != FILE_TYPE_DISK) {
+        CloseHandle(original);
+        throw IoError("cannot rewrite " + target + " in place: not a regular file");
+    }
+    // The file itself, with any symbolic link resolved, so that the link stays a link.
+    std::wstring resolved = given;
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD length = GetFinalPathNameByHandleW(original, buffer, MAX_PATH * 4, 0);
+    if (length > 0 && length < MAX_PATH * 4) resolved.assign(buffer, length);
+    m_target = Narrow(resolved);
+    m_original = StreamOf(original, _O_RDONLY, "rb");
+    if (m_original == nullptr) throw IoError(Failure("cannot open", target, ERROR_OUTOFMEMORY));
+
+    std::wstring temporary;
+    HANDLE stream = CreateTemporary(resolved, temporary);
+    if (stream == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        std::fclose(m_original);
+        throw IoError(Failure("cannot write a file beside", target, error));
+    }
+    m_temporary = Narrow(temporary);
+    m_stream = StreamOf(stream, _O_WRONLY, "wb");
+    if (m_stream == nullptr) {
+        DeleteFileW(temporary.c_str());
+        std::fclose(m_original);
+        throw IoError(Failure("cannot write a file beside", target, ERROR_OUTOFMEMORY));
+    }
+}
+
+Replacement::~Replacement() {
+    if (m_stream != nullptr) {
+        std::fclose(m_stream);
+        DeleteFileW(Widen(m_temporary).c_str());
+    }
+    if (m_original != nullptr) std::fclose(m_original);
+}
+
+void Replacement::Commit(const std::optional<std::string>& backup) {
+    const std::wstring temporary = Widen(m_temporary);
+    const std::wstring target = Widen(m_target);
+    std::FILE* stream = m_stream;
+    m_stream = nullptr;
+    DWORD error = ERROR_SUCCESS;
+    if (!CloseDurably(stream, error)) {
+        DeleteFileW(temporary.c_str());
+        throw IoError(Failure("cannot write", m_name, error));
+    }
+    // Everything has been read; an open original would only stand in the way.
+    std::fclose(m_original);
+    m_original = nullptr;
+    try {
+        if (backup) KeepBackup(target, *backup);
+    } catch (...) {
+        DeleteFileW(temporary.c_str());
+        throw;
+    }
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                     nullptr, nullptr)) {
+        return;
+    }
+    error = GetLastError();
+    // ERROR_UNABLE_TO_MOVE_REPLACEMENT(_2) leave the target as it was and the new file where
+    // it was; any other failure leaves both untouched. Either way the plain move may still work.
+    if (MoveFileExW(temporary.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return;
+    }
+    DeleteFileW(temporary.c_str());
+    throw IoError(Failure("cannot replace", m_name, error));
+}
+
+}  // namespace cli
