@@ -370,8 +370,10 @@ public:
 
     int Count() const override { return Load() ? 1 : 0; }
     std::string Line(int i) const override { return i == 0 && Load() ? m_head : std::string(); }
-    void DeleteLine(int i) override {
-        if (i == 0 && Load()) m_loaded = false;
+    // Lines from the top only, each dropped as it comes.
+    void DeleteLines(int first, int count) override {
+        if (first != 0) return;
+        for (int k = 0; k < count && Load(); ++k) m_loaded = false;
     }
     void ReplaceLine(int, std::string_view) override { Unsupported(); }
     int CaretLine() const override { return 0; }

@@ -5,20 +5,24 @@
 namespace segments {
 
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
-    // The whole run is found first and taken out in one deletion: one line at a time, each
-    // deletion an edit of the memo's document, a pasted run of 100,000 order lines froze the
-    // window for seconds. Only the field's final text can be seen, so only the last line of
-    // the run is written to it. The deletion's change notification may call back in here; it
-    // finds no order line left at the top.
-    int run = 0;
-    std::string last;
-    for (std::string line = list.Line(0); IsOrderLine(line); line = list.Line(++run)) {
-        last = std::move(line);
+    // The run is found first and taken out in one deletion: one line at a time, each deletion
+    // an edit of the memo's document, a pasted run of 100,000 order lines froze the window for
+    // seconds. Only the field's final text can be seen, so only the last line of the run is
+    // written to it. A view that shows fewer lines than there are (the head of a stream) gives
+    // its run in pieces, so the search starts again after each deletion until the top holds no
+    // order line. The deletion's change notification may call back in here; it finds none.
+    bool adopted = false;
+    for (;;) {
+        int run = 0;
+        std::string last;
+        for (std::string line = list.Line(0); IsOrderLine(line); line = list.Line(++run)) {
+            last = std::move(line);
+        }
+        if (run == 0) return adopted;
+        currentOrder.SetText(last);
+        list.DeleteLines(0, run);
+        adopted = true;
     }
-    if (run == 0) return false;
-    currentOrder.SetText(last);
-    list.DeleteLines(0, run);
-    return true;
 }
 
 void ReorderPatternList(const PatternList& source, const TextField& order,
