@@ -58,8 +58,8 @@ public:
 
 // Takes order lines off the top of the list: while line 0 is an order line it becomes the
 // text of `currentOrder` and is deleted. A run of order lines goes in one call, and in one
-// deletion where the list shows the whole run, the last one staying in the field. Safe to call again from inside the list's own
-// change notification. True when at least one line was adopted.
+// deletion where the list shows the whole run, the last one staying in the field. Safe to call
+// again from inside the list's own change notification. True when at least one line was adopted.
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder);
 
 // Rewrites every counted line of `source` from one order into the other and writes the results,
