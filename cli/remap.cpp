@@ -5,6 +5,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace remap {
 
 namespace {
@@ -100,6 +104,19 @@ bool IsLineEnd(char c) {
 
 // The first line end at or after `p`, or `end`.
 const char* LineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes a test: a comment's length then costs no mispredicted loop exit, as it
+    // would byte by byte, and a long one passes at a fraction of the cost.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (found != 0) return p + std::countr_zero(static_cast<unsigned>(found));
+        p += 16;
+    }
+#endif
     while (p < end && !IsLineEnd(*p)) ++p;
     return p;
 }
@@ -413,8 +430,18 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
             case State::kCode:
                 while (p < end && m_state == State::kCode) {
                     if (p >= safe) goto stop;
-                    const char c = *p;
-                    switch (ClassOf(c)) {
+                    char c = *p;
+                    Class k = ClassOf(c);
+                    // Blanks and line ends, between nearly every two tokens, are passed here by
+                    // plain tests: through the switch below, each would cost a jump through its
+                    // table, which the processor mispredicts often.
+                    while (k == kBlank || k == kLineEnd) {
+                        if (c == '\n') m_lineChanged = false;
+                        if (++p >= safe) goto stop;
+                        c = *p;
+                        k = ClassOf(c);
+                    }
+                    switch (k) {
                         case kBlank:
                             ++p;
                             break;
@@ -430,6 +457,16 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                                 break;
                             }
                             const char* w = SkipAll(p + 1, end, kWord);
+                            const char before = p > begin ? p[-1] : m_prev;
+                            // Most words are mnemonics, labels and names: only a digit, an
+                            // Arduino "B", a "$" or "%" before, or a letter and a quote can start
+                            // a literal, so the rest skip the call.
+                            if (w < end && !IsDigit(c) && c != 'B' && before != '$' &&
+                                before != '%' && !(w == p + 1 && *w == '\'')) {
+                                p = w;
+                                m_significant = p[-1];
+                                break;
+                            }
                             if (w == end && !final) {
                                 // Past `safe` already, so far longer than a literal.
                                 m_state = State::kLongWord;
@@ -437,7 +474,6 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                                 p = end;
                                 break;
                             }
-                            const char before = p > begin ? p[-1] : m_prev;
                             p = Word(p, w, end, before, rewrite, result);
                             m_significant = p[-1];
                             break;
@@ -514,6 +550,16 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
         // Only a word between the quotes, so that no literal inside can change how far the
         // closing quote is.
         const char* digits = wordEnd + 1;
+        if (width == 8 && Lower(first) == 'b' && limit - digits > 8 && digits[8] == '\'') {
+            // The common b'01011011', told by one test of all eight bytes: each is "0" or "1"
+            // exactly when it is 0x30 with at most its low bit added.
+            std::uint64_t bytes;
+            std::memcpy(&bytes, digits, 8);
+            if ((bytes & 0xFEFEFEFEFEFEFEFEu) == 0x3030303030303030u) {
+                if (rewrite) Binary(digits, out);
+                return digits + 9;
+            }
+        }
         const char* close = digits;
         while (close < limit && close - digits <= static_cast<std::ptrdiff_t>(kMaxQuoted) &&
                IsWordByte(*close)) {
@@ -673,6 +719,18 @@ void Rewriter::Binary(const char* digits, Output& out) {
     }
     const unsigned mapped = m_settings.map.table[value];
     if (mapped == value) return;
+    if (out.patching) {
+        // The digits differ and keep their count: written over in place, eight at once for a
+        // full byte rather than through memcpy's general path.
+        char* at = &out.text[out.base + static_cast<std::size_t>(digits - out.origin)];
+        if (width == 8) {
+            std::memcpy(at, m_digits[mapped].data(), 8);
+        } else {
+            std::memcpy(at, m_digits[mapped].data(), width);
+        }
+        Count();
+        return;
+    }
     Replace(digits, digits + width, std::string_view(m_digits[mapped].data(), width), out);
 }
 
