@@ -219,7 +219,14 @@ void LineEdit::focusInEvent(QFocusEvent* event) {
 }
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Qt's own document, replaced by one with the layout above, hands on what it was given.
+    const QTextDocument& given = *document();
     auto* const doc = new QTextDocument(this);
+    doc->setDefaultFont(given.defaultFont());
+    doc->setDocumentMargin(given.documentMargin());
+    doc->setUseDesignMetrics(given.useDesignMetrics());
+    doc->setDefaultCursorMoveStyle(given.defaultCursorMoveStyle());
+    doc->setUndoRedoEnabled(given.isUndoRedoEnabled());
     doc->setDocumentLayout(new WrappedPlainTextLayout(doc));
     setDocument(doc);
     setTabChangesFocus(true);
