@@ -9,9 +9,15 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "app/cp1251_text.h"
@@ -48,6 +54,77 @@ void DropAsCopy(QDropEvent* event, Handle handle) {
     handle();
     if (event->isAccepted()) event->setDropAction(Qt::CopyAction);
 }
+
+// Qt's plain-text layout keeps the width of the widest line for the horizontal scroll bar, and
+// when the line it counts as the widest gets narrower it measures every line of the document to
+// find the new widest: one Backspace at the top of 100,000 lines took 4 ms more than at 1,000.
+// A memo wraps its lines at its own width and has no horizontal scroll bar, so that width is of
+// no use. An edit inside one line is laid out here as Qt lays it out, without the search; every
+// other change goes to Qt's layout.
+class WrappedPlainTextLayout final : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override {
+        QTextDocument* const doc = document();
+        const int blockCount = doc->blockCount();
+        QTextBlock block = doc->findBlock(from);
+        const bool oneLine =
+            blockCount == m_blockCount &&
+            block == doc->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+        // Qt lays a line out again whenever the memo's width changes, and until then the lines
+        // keep the width Qt gave them; a line without a layout is left to Qt.
+        if (!oneLine || !block.isValid() || block.length() == 0 || !block.isVisible() ||
+            block.layout()->lineCount() == 0) {
+            QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+            m_blockCount = blockCount;
+            return;
+        }
+        const qreal oldHeight = blockBoundingRect(block).height();
+        const int oldLineCount = doc->lineCount();
+        const qreal widest = LayOut(block);
+        // A line wider than any before (only a glyph wider than the whole memo can be) is what
+        // Qt's own layout counts, and widening costs it no search.
+        if (widest > documentSize().width()) {
+            block.clearLayout();
+            ensureBlockLayout(block);
+        }
+        if (doc->lineCount() != oldLineCount) emit documentSizeChanged(documentSize());
+        if (blockBoundingRect(block).height() == oldHeight) {
+            emit updateBlock(block);
+        } else {
+            emit update(QRectF(0., -doc->documentMargin(), 1e9, 1e9));
+        }
+    }
+
+private:
+    // The same steps as Qt's layout of a line, at the width its earlier layout had; returns the
+    // width of its widest row with the margins, as Qt measures it.
+    qreal LayOut(QTextBlock& block) {
+        QTextLayout* const layout = block.layout();
+        const qreal width = layout->lineAt(0).width();
+        const qreal margin = document()->documentMargin();
+        layout->setTextOption(document()->defaultTextOption());
+        layout->beginLayout();
+        qreal height = 0;
+        qreal widest = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(margin, height));
+            height += line.height();
+            if (line.leading() < 0) height += std::ceil(line.leading());
+            widest = std::max(widest, line.naturalTextWidth() + 2 * margin);
+        }
+        layout->endLayout();
+        block.setLineCount(layout->lineCount());
+        return widest;
+    }
+
+    // The number of blocks Qt's layout last saw; a change that keeps it can stay in one line.
+    int m_blockCount = 1;
+};
 
 }  // namespace
 
@@ -142,6 +219,16 @@ void LineEdit::focusInEvent(QFocusEvent* event) {
 }
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+    // Qt's own document, replaced by one with the layout above, hands on what it was given.
+    const QTextDocument& given = *document();
+    auto* const doc = new QTextDocument(this);
+    doc->setDefaultFont(given.defaultFont());
+    doc->setDocumentMargin(given.documentMargin());
+    doc->setUseDesignMetrics(given.useDesignMetrics());
+    doc->setDefaultCursorMoveStyle(given.defaultCursorMoveStyle());
+    doc->setUndoRedoEnabled(given.isUndoRedoEnabled());
+    doc->setDocumentLayout(new WrappedPlainTextLayout(doc));
+    setDocument(doc);
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Qt's default, breaking at word boundaries where it can, lays out a long run without a

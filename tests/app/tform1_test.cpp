@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -75,6 +76,7 @@ private slots:
     void everyEnterStartsANewLine();
     void separatorsBecomeLineBreaks();
     void shiftEnterGivesTheToolsTwoLines();
+    void lineEditedInPlaceWrapsAsQtWrapsIt();
 
     void clickShowsTheCaretLine_data();
     void clickShowsTheCaretLine();
@@ -654,6 +656,63 @@ void TForm1Test::shiftEnterGivesTheToolsTwoLines() {
     QTest::mouseClick(control<QPushButton>("Button1"), Qt::LeftButton);
     QCOMPARE(window_test::Lines(memo2()),
              QStringList({kPrefix + "00000111", kPrefix + "10000001", kPrefix + "00000110", ""}));
+}
+
+void TForm1Test::lineEditedInPlaceWrapsAsQtWrapsIt() {
+    // The memo lays out a line edited in place itself. A stock memo of the same width, given the
+    // same text whole, must break it into the same rows at the same heights, and its scroll bar
+    // must count as many rows, while the line grows to three rows and shrinks back.
+    QPlainTextEdit* memo = memo1();
+    QPlainTextEdit stock;
+    stock.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    stock.setWordWrapMode(QTextOption::WrapAnywhere);
+    stock.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    stock.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stock.setFont(memo->font());
+    stock.setFrameStyle(memo->frameStyle());
+    stock.resize(memo->size());
+    stock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stock));
+    memo->window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(memo->window()));
+    QCOMPARE(stock.viewport()->width(), memo->viewport()->width());
+
+    const auto rows = [](const QPlainTextEdit& edit) {
+        const QTextBlock top = edit.document()->firstBlock();
+        edit.document()->documentLayout()->blockBoundingRect(top);
+        QList<QList<qreal>> found;
+        const QTextLayout* layout = top.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine row = layout->lineAt(i);
+            found.append({qreal(row.textStart()), qreal(row.textLength()), row.y(), row.height()});
+        }
+        return found;
+    };
+    const auto compareWithStock = [&] {
+        stock.setPlainText(memo->toPlainText());
+        QCOMPARE(rows(*memo), rows(stock));
+        QCOMPARE(memo->document()->lineCount(), stock.document()->lineCount());
+        QCOMPARE(memo->verticalScrollBar()->maximum(), stock.verticalScrollBar()->maximum());
+    };
+
+    clickLine(memo, 0);
+    pressKey(Qt::Key_Home, Qt::ControlModifier);
+    pressKey(Qt::Key_Return);
+    pressKey(Qt::Key_Up);
+    const QString words = QStringLiteral("Шифр ёжика: 1010 ");
+    int typed = 0;
+    while (memo->document()->firstBlock().layout()->lineCount() < 3) {
+        QVERIFY(typed < 2000);
+        typeText(words.at(typed++ % words.size()));
+        compareWithStock();
+        if (QTest::currentTestFailed()) return;
+    }
+    for (; typed > 0; --typed) {
+        pressKey(Qt::Key_Backspace);
+        compareWithStock();
+        if (QTest::currentTestFailed()) return;
+    }
+    QCOMPARE(memo->document()->firstBlock().text(), QString());
 }
 
 // Memo1Click: the caret line on the segments
