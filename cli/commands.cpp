@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "cli/digit_art.h"
+#include "cli/hex_digit.h"
 #include "lcd/lcd.h"
 #include "segments/memory_list.h"
 #include "segments/pattern_list.h"
@@ -69,13 +70,6 @@ const LcdTables kLcdTables = [] {
 
 const LcdTables& Lcd() {
     return kLcdTables;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 bool IsCFormat(LcdFormat format) {
@@ -196,10 +190,10 @@ private:
             if (b == '\\') {
                 if (i + 1 < n && m_text[i + 1] == '\\') {
                     i += 2;  // the backslash as a character, with the same blank as unescaped
-                } else if (i + 3 < n && m_text[i + 1] == 'x' && HexDigit(m_text[i + 2]) >= 0 &&
-                           HexDigit(m_text[i + 3]) >= 0) {
-                    m_codes +=
-                        static_cast<char>(HexDigit(m_text[i + 2]) * 16 + HexDigit(m_text[i + 3]));
+                } else if (i + 3 < n && m_text[i + 1] == 'x' && HexDigitValue(m_text[i + 2]) >= 0 &&
+                           HexDigitValue(m_text[i + 3]) >= 0) {
+                    m_codes += static_cast<char>(HexDigitValue(m_text[i + 2]) * 16 +
+                                                 HexDigitValue(m_text[i + 3]));
                     i += 4;
                     continue;
                 } else {

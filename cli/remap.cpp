@@ -5,6 +5,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "cli/hex_digit.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -125,15 +127,8 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool IsHexLetter(char c) {
-    return HexValue(c) >= 10;
+    return cli::HexDigitValue(c) >= 10;
 }
 
 // C's integer suffixes after 0x.. or 0b..: u, l, ul, ull, lu, ...
@@ -736,7 +731,8 @@ void Rewriter::Binary(const char* digits, Output& out) {
 
 void Rewriter::Hex(const char* begin, const char* digits, const char* end, bool suffix,
                    Output& out) {
-    const unsigned value = static_cast<unsigned>(HexValue(digits[0]) * 16 + HexValue(digits[1]));
+    const unsigned value =
+        static_cast<unsigned>(cli::HexDigitValue(digits[0]) * 16 + cli::HexDigitValue(digits[1]));
     const unsigned mapped = m_settings.map.table[value];
     // The letters keep the case the literal wrote its own in; upper case when it had none.
     const char* letter = std::find_if(begin, end, IsHexLetter);
