@@ -15,10 +15,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -257,9 +259,14 @@ QIcon Application::MainIcon() {
     // title bars. Docks and menus take the 128- and 256-pixel ones from the installed icon
     // theme, by the desktop entry: read and sent to the window manager at every start, they
     // cost start-up 5 %.
+    //
+    // The drawings are read as PNG by name: left to guess the format, Qt would load every
+    // image format plugin installed to ask each whether it reads the file, a tenth of start-up.
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
-        icon.addFile(QStringLiteral(":/icons/dispcode-%1.png").arg(size), QSize(size, size));
+        QImageReader reader(QStringLiteral(":/icons/dispcode-%1.png").arg(size), "png");
+        reader.setAutoDetectImageFormat(false);
+        icon.addPixmap(QPixmap::fromImage(reader.read()));
     }
     return icon;
 }

@@ -1,5 +1,6 @@
 #include "app/tform1.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QPushButton>
@@ -94,6 +95,11 @@ QFont WindowFont() {
     QFont font;
     font.setFamily(found != families.end() ? *found : families.back());
     font.setStyleHint(QFont::SansSerif);
+    // The texts are Russian and Latin, set letter by letter as the bitmap font sets them: no
+    // kerning, no ligatures. Without OpenType shaping Qt also lays out a line in a fraction of
+    // the time, which a memo of 100,000 lines and the start-up both feel.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     return font;
@@ -160,8 +166,18 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
-    setFont(WindowFont());
-    BuildControls();
+    const QFont font = WindowFont();
+    setFont(font);
+    {
+        // A new line edit lays out its empty text once in the application's font before it
+        // takes the window's. Left as the desktop's, that font would be found, loaded and given
+        // its fallbacks for nothing, a fifth of building the window; menus and message boxes
+        // keep the desktop's font.
+        const QFont desktopFont = QApplication::font();
+        QApplication::setFont(font);
+        BuildControls();
+        QApplication::setFont(desktopFont);
+    }
     BindEvents();
 
     resize(kOuterSize);

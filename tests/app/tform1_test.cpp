@@ -668,7 +668,8 @@ void TForm1Test::lineEditedInPlaceWrapsAsQtWrapsIt() {
     stock.setWordWrapMode(QTextOption::WrapAnywhere);
     stock.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stock.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stock.setFont(memo->font());
+    // The controls inherit the window's font; a memo of its own window would take the desktop's.
+    stock.setFont(memo->window()->font());
     stock.setFrameStyle(memo->frameStyle());
     stock.resize(memo->size());
     stock.show();
