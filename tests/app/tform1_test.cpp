@@ -3,8 +3,10 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -56,6 +58,7 @@ private slots:
     void startUpFocusBeforeTheWindowIsActive();
     void controlsStandWhereTheTableSays_data();
     void controlsStandWhereTheTableSays();
+    void textsAreSetInTheWindowFont();
     void focusableControlsLieAbove();
     void srcLenIsVisible();
     void tabOrderWrapsBothWays();
@@ -271,6 +274,41 @@ void TForm1Test::controlsStandWhereTheTableSays() {
         QCOMPARE(group->id(control<QAbstractButton>(QTest::currentDataTag())),
                  letter == 0 ? -1 : letter);
     }
+}
+
+void TForm1Test::textsAreSetInTheWindowFont() {
+    // The window's font is the application's only while a window builds its controls: menus and
+    // message boxes keep the desktop's.
+    const QFont desktop = QApplication::font();
+    {
+        window_test::RecordingClipboard clipboard;
+        const TForm1 another(&clipboard);
+    }
+    QCOMPARE(QApplication::font(), desktop);
+    const std::unique_ptr<QMenu> menu(edit("Edit1")->createStandardContextMenu());
+    QCOMPARE(menu->font(), QApplication::font(menu.get()));
+    QVERIFY(QFontInfo(menu->font()).pixelSize() != QFontInfo(m_form->font()).pixelSize());
+
+    for (const QWidget* control : m_form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->objectName().isEmpty()) continue;
+        const bool caption =
+            control->objectName() == u"Label1" || control->objectName() == u"Label4";
+        const QFontInfo font(control->font());
+        QCOMPARE(font.pixelSize(), caption ? 16 : 11);
+        QCOMPARE(font.bold(), caption);
+        QCOMPARE(font.family(), QFontInfo(m_form->font()).family());
+        QVERIFY(!control->font().kerning());
+    }
+
+    // A line edit lays its text out in that font, though Qt first laid it out in another.
+    QLineEdit* edit1 = edit("Edit1");
+    const auto caretX = [edit1](int position) {
+        edit1->setCursorPosition(position);
+        return edit1->inputMethodQuery(Qt::ImCursorRectangle).toRect().x();
+    };
+    const int start = caretX(0);
+    QCOMPARE(caretX(int(edit1->text().size())) - start,
+             QFontMetrics(m_form->font()).horizontalAdvance(edit1->text()));
 }
 
 void TForm1Test::focusableControlsLieAbove() {
