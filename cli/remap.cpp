@@ -18,6 +18,9 @@ namespace {
 // Every decision of the scanner looks at most this far ahead of the token it starts at, and
 // never past a line end; a piece's last bytes closer to its end than this wait for the next.
 constexpr std::size_t kLookahead = 64;
+// The room for each read: small enough that a piece is still in the cache when it is scanned
+// and written out.
+constexpr std::size_t kReadSize = 1 << 16;
 // Longer words are no literal ("0b11111111ull" is 13 bytes).
 constexpr std::size_t kMaxLiteralWord = 16;
 // b'..', H'..', D'..', 'a', '\x41': the bytes between the quotes.
@@ -87,7 +90,7 @@ bool All(const char* begin, const char* end, std::uint8_t flag) {
     return true;
 }
 
-const char* SkipAll(const char* begin, const char* end, std::uint8_t flag) {
+char* SkipAll(char* begin, char* end, std::uint8_t flag) {
     while (begin < end && (FlagsOf(*begin) & flag) != 0) ++begin;
     return begin;
 }
@@ -104,8 +107,14 @@ bool IsLineEnd(char c) {
     return c == '\n' || c == '\r';
 }
 
+// Whether all eight bytes are "0" or "1": each is exactly when it is 0x30 with at most its low
+// bit added.
+bool IsEightBits(std::uint64_t bytes) {
+    return (bytes & 0xFEFEFEFEFEFEFEFEu) == 0x3030303030303030u;
+}
+
 // The first line end at or after `p`, or `end`.
-const char* LineEnd(const char* p, const char* end) {
+char* LineEnd(char* p, char* end) {
 #if defined(__SSE2__)
     // Sixteen bytes a test: a comment's length then costs no mispredicted loop exit, as it
     // would byte by byte, and a long one passes at a fraction of the cost.
@@ -169,12 +178,12 @@ char Lower(char c) {
 // Where a character constant that starts with the quote at `quote` ends: one byte, or a
 // backslash and a short word ('\x41', '\n') or one more byte ('\''). Anything else leaves the
 // quote on its own, as in "it's".
-const char* CharacterConstantEnd(const char* quote, const char* end) {
-    const char* q = quote + 1;
+char* CharacterConstantEnd(char* quote, char* end) {
+    char* q = quote + 1;
     if (q == end || IsLineEnd(*q) || *q == '\'') return quote + 1;
     if (*q == '\\') {
-        const char* escaped = q + 1;
-        const char* w = escaped;
+        char* escaped = q + 1;
+        char* w = escaped;
         while (w < end && w - escaped < 4 && IsWordByte(*w)) ++w;
         if (w == escaped) {
             if (w == end || IsLineEnd(*w)) return quote + 1;
@@ -185,6 +194,79 @@ const char* CharacterConstantEnd(const char* quote, const char* end) {
         ++q;
     }
     return q < end && *q == '\'' ? q + 1 : quote + 1;
+}
+
+// What the scanner must look at in 64 bytes of code, a bit for each byte. Outside --dec, the
+// code between these bytes matters not at all: blanks, line ends, punctuation, and the names
+// and mnemonics that cannot be a literal.
+struct Window {
+    // Where a literal may start (a digit or Arduino's B, the byte after "$" or "%", the byte
+    // before a quote, as in b'..'), and ; / " ' (a comment, a string, a character constant).
+    // The test of whether a digit or B starts its word is left to the scanner: in a table,
+    // a name with one in it, such as PORTB, is rare.
+    std::uint64_t events;
+    std::uint64_t lineEnds;   // "\r" and "\n", where a comment ends
+    std::uint64_t lineFeeds;  // "\n", where a changed line ends
+};
+
+constexpr std::size_t kWindow = 64;
+
+// The window of the 64 bytes at `bytes`, with `before` the byte before them and `after` the
+// one after.
+Window WindowAt(const char* bytes, char before, char after) {
+    std::uint64_t starts = 0;
+    std::uint64_t signs = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t lineEnds = 0;
+    std::uint64_t lineFeeds = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, each test one comparison: a byte at a time, the tests would cost
+    // more than the scanning they spare.
+    const auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const auto mask = [](__m128i v) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v)));
+    };
+    for (std::size_t i = 0; i < kWindow; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        // A digit: v - '0' below 10 unsigned, shifted by 0x80 into a signed comparison.
+        const __m128i digit =
+            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
+        const __m128i quote = is(v, '\'');
+        const __m128i lineFeed = is(v, '\n');
+        const __m128i start = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(digit, is(v, 'B')), _mm_or_si128(quote, is(v, ';'))),
+            _mm_or_si128(is(v, '/'), is(v, '"')));
+        starts |= mask(start) << i;
+        signs |= mask(_mm_or_si128(is(v, '$'), is(v, '%'))) << i;
+        quotes |= mask(quote) << i;
+        lineEnds |= mask(_mm_or_si128(lineFeed, is(v, '\r'))) << i;
+        lineFeeds |= mask(lineFeed) << i;
+    }
+#else
+    for (std::size_t i = 0; i < kWindow; ++i) {
+        const char c = bytes[i];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (IsDigit(c) || c == 'B' || c == '\'' || c == ';' || c == '/' || c == '"') starts |= bit;
+        if (c == '$' || c == '%') signs |= bit;
+        if (c == '\'') quotes |= bit;
+        if (IsLineEnd(c)) lineEnds |= bit;
+        if (c == '\n') lineFeeds |= bit;
+    }
+#endif
+    const std::uint64_t afterSign = signs << 1 | std::uint64_t{before == '$' || before == '%'};
+    const std::uint64_t beforeQuote = quotes >> 1 | std::uint64_t{after == '\''} << 63;
+    return {starts | afterSign | beforeQuote, lineEnds, lineFeeds};
+}
+
+// The window at `base`, with `before` the byte before it. The last bytes of the input are
+// padded with bytes that are no event.
+Window WindowFrom(const char* base, const char* end, char before) {
+    if (end - base > static_cast<std::ptrdiff_t>(kWindow)) {
+        return WindowAt(base, before, base[kWindow]);
+    }
+    char tail[kWindow] = {};
+    std::memcpy(tail, base, static_cast<std::size_t>(end - base));
+    return WindowAt(tail, before, '\0');
 }
 
 // The character at `at` as the user typed it: a UTF-8 sequence stays whole.
@@ -279,87 +361,99 @@ Rewriter::Rewriter(const Settings& settings) : m_settings(settings) {
     }
 }
 
+std::span<char> Rewriter::Space() {
+    // The held-back tail goes in front of the new bytes. It is short, but for a --match line.
+    const std::size_t held = m_end - m_done;
+    if (m_done > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_done, held);
+        m_searched -= m_done;
+        m_done = 0;
+        m_end = held;
+    }
+    if (m_buffer.size() < held + kReadSize) m_buffer.resize(held + kReadSize);
+    return std::span<char>(m_buffer.data() + held, m_buffer.size() - held);
+}
+
+std::string_view Rewriter::Rewrite(std::size_t size) {
+    assert(m_done == 0 && m_end + size <= m_buffer.size());
+    m_end += size;
+    return Run(false);
+}
+
+std::string_view Rewriter::Finish() {
+    return Run(true);
+}
+
 void Rewriter::Feed(std::string_view data, std::string& out) {
-    if (m_settings.match) {
-        while (!data.empty()) {
-            const auto* lf = static_cast<const char*>(std::memchr(data.data(), '\n', data.size()));
-            if (lf == nullptr) {
-                m_line.append(data);
-                return;
-            }
-            const std::size_t size = static_cast<std::size_t>(lf - data.data()) + 1;
-            if (m_line.empty()) {
-                FeedLine(data.substr(0, size), false, out);
-            } else {
-                m_line.append(data.substr(0, size));
-                FeedLine(m_line, false, out);
-                m_line.clear();
-            }
-            data.remove_prefix(size);
-        }
-        return;
+    while (!data.empty()) {
+        const std::span<char> space = Space();
+        const std::size_t size = std::min(space.size(), data.size());
+        std::memcpy(space.data(), data.data(), size);
+        out.append(Rewrite(size));
+        data.remove_prefix(size);
     }
-    const char* begin = data.data();
-    const char* end = begin + data.size();
-    if (!m_pending.empty()) {
-        // The held-back bytes and enough of the new piece to decide them, scanned together.
-        const std::size_t held = m_pending.size();
-        const std::size_t take = std::min(data.size(), 2 * kLookahead);
-        m_pending.append(begin, take);
-        const char* stop =
-            Scan(m_pending.data(), m_pending.data() + m_pending.size(), false, true, out);
-        const auto done = static_cast<std::size_t>(stop - m_pending.data());
-        if (done < held) {
-            m_pending.erase(0, done);
-            return;
-        }
-        begin += done - held;
-        m_pending.clear();
-    }
-    const char* stop = Scan(begin, end, false, true, out);
-    m_pending.assign(stop, end);
 }
 
 void Rewriter::Finish(std::string& out) {
-    if (m_settings.match) {
-        FeedLine(m_line, true, out);
-        m_line.clear();
-        return;
-    }
-    Scan(m_pending.data(), m_pending.data() + m_pending.size(), true, true, out);
-    m_pending.clear();
+    out.append(Finish());
 }
 
-void Rewriter::FeedLine(std::string_view line, bool final, std::string& out) {
-    std::string_view text = line;
+std::string_view Rewriter::Run(bool final) {
+    m_spill.clear();
+    char* const begin = m_buffer.data() + m_done;
+    char* const end = m_buffer.data() + m_end;
+    Output out{begin, true};
+    char* stop = begin;
+    if (m_settings.match) {
+        // Whole lines only, each rewritten or not as the pattern finds; the rest of the bytes
+        // waits for its line end.
+        char* from = m_buffer.data() + m_searched;
+        while (from < end) {
+            auto* lf =
+                static_cast<char*>(std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+            if (lf == nullptr) break;
+            FeedLine(stop, lf + 1, false, out);
+            stop = from = lf + 1;
+        }
+        if (final) {
+            FeedLine(stop, end, true, out);
+            stop = end;
+        }
+        m_searched = m_end;
+    } else {
+        stop = Scan(begin, end, final, true, out);
+    }
+    m_done = static_cast<std::size_t>(stop - m_buffer.data());
+    if (out.inPlace) return std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    m_spill.append(out.copied, static_cast<std::size_t>(stop - out.copied));
+    return m_spill;
+}
+
+void Rewriter::FeedLine(char* line, char* lineEnd, bool final, Output& out) {
+    std::string_view text(line, static_cast<std::size_t>(lineEnd - line));
     while (!text.empty() && IsLineEnd(text.back())) text.remove_suffix(1);
     const bool rewrite = m_settings.match->FoundIn(text);
-    [[maybe_unused]] const char* stop =
-        Scan(line.data(), line.data() + line.size(), final, rewrite, out);
+    [[maybe_unused]] const char* stop = Scan(line, lineEnd, final, rewrite, out);
     // A whole line decides every token in it.
-    assert(stop == line.data() + line.size());
+    assert(stop == lineEnd);
 }
 
-const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool rewrite,
-                           std::string& out) {
+char* Rewriter::Scan(char* begin, char* end, bool final, bool rewrite, Output& result) {
     // Tokens may start only before `safe`, where the lookahead they need is at hand.
-    const char* safe = end;
+    char* safe = end;
     if (!final) {
         safe = end - std::min<std::size_t>(static_cast<std::size_t>(end - begin), kLookahead);
         // Up to a line end, every token is decided: none looks past one.
-        for (const char* q = end; q > safe; --q) {
+        for (char* q = end; q > safe; --q) {
             if (q[-1] == '\n') {
                 safe = q;
                 break;
             }
         }
     }
-    const std::size_t base = out.size();
-    out.append(begin, static_cast<std::size_t>(end - begin));
-    Output result{out, base, begin, begin, true};
-    const char* p = begin;
+    char* p = begin;
     // Lines passed in a comment end the changed line too.
-    const auto passed = [this](const char* from, const char* to) {
+    const auto passed = [this](char* from, const char* to) {
         if (m_lineChanged && std::memchr(from, '\n', static_cast<std::size_t>(to - from))) {
             m_lineChanged = false;
         }
@@ -375,10 +469,10 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                 if (p < end) m_state = State::kCode;
                 break;
             case State::kBlockComment: {
-                const char* from = p;
+                char* from = p;
                 for (;;) {
-                    const auto* star = static_cast<const char*>(
-                        std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+                    auto* star =
+                        static_cast<char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
                     if (star == nullptr) {
                         p = end;
                         break;
@@ -423,6 +517,13 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                 }
                 break;
             case State::kCode:
+                if (!m_settings.dec) {
+                    p = Code(p, begin, end, safe, final, rewrite, result);
+                    if (m_state == State::kCode && p < end) goto stop;
+                    break;
+                }
+                // With --dec, the braces and the last byte before a number tell an item of
+                // an initialiser list, so every token of code is followed here.
                 while (p < end && m_state == State::kCode) {
                     if (p >= safe) goto stop;
                     char c = *p;
@@ -451,7 +552,7 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
                                 p += 3;
                                 break;
                             }
-                            const char* w = SkipAll(p + 1, end, kWord);
+                            char* w = SkipAll(p + 1, end, kWord);
                             const char before = p > begin ? p[-1] : m_prev;
                             // Most words are mnemonics, labels and names: only a digit, an
                             // Arduino "B", a "$" or "%" before, or a letter and a quote can start
@@ -519,11 +620,6 @@ const char* Rewriter::Scan(const char* begin, const char* end, bool final, bool 
         }
     }
 stop:
-    if (result.patching) {
-        out.resize(base + static_cast<std::size_t>(p - begin));
-    } else {
-        out.append(result.copied, static_cast<std::size_t>(p - result.copied));
-    }
     if (p > begin) {
         m_prev = p[-1];
         m_atStart = false;
@@ -531,8 +627,130 @@ stop:
     return p;
 }
 
-const char* Rewriter::Word(const char* word, const char* wordEnd, const char* limit, char before,
-                           bool rewrite, Output& out) {
+char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bool rewrite,
+                     Output& out) {
+    if (p >= safe) return p;
+    char before = p > begin ? p[-1] : m_prev;
+    if (m_atStart && p == begin && end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+        // A byte order mark starts the input, not its first word. It is passed only with
+        // what follows it at hand, so that no scan stops right after it, where its last byte
+        // would seem to be part of that word.
+        if (p + 3 >= safe && !final) return p;
+        p += 3;
+        before = '\n';
+    }
+    char* const origin = p;
+    // Windows follow each other from `origin`, each one looked at once.
+    char* base = p;
+    Window window = WindowFrom(base, end, before);
+    const auto forward = [&] {
+        while (p - base >= static_cast<std::ptrdiff_t>(kWindow)) base += kWindow;
+        window = WindowFrom(base, end, base[-1]);
+    };
+    // Bytes passed without a look: a line feed among them ends a changed line.
+    const auto pass = [&](char* to) {
+        const std::uint64_t feeds = window.lineFeeds >> (p - base) << (p - base) &
+                                    (to - base >= static_cast<std::ptrdiff_t>(kWindow)
+                                         ? ~std::uint64_t{0}
+                                         : (std::uint64_t{1} << (to - base)) - 1);
+        m_lineChanged = m_lineChanged && feeds == 0;
+    };
+    const std::size_t width = m_settings.map.width;
+    for (;;) {
+        const std::uint64_t ahead = window.events >> (p - base) << (p - base);
+        char* next = ahead != 0 ? base + std::countr_zero(ahead)
+                                : base + std::min<std::ptrdiff_t>(kWindow, end - base);
+        if (next >= safe) {
+            // Nothing between here and `safe` needs a decision: the scan stops there.
+            if (safe > p) {
+                pass(safe);
+                p = safe;
+            }
+            return p;
+        }
+        pass(next);
+        p = next;
+        if (ahead == 0) {
+            forward();
+            continue;
+        }
+        const char c = *p;
+        switch (c) {
+            case ';': {
+                // To the line end, found among the line ends of this window or a later one.
+                // No line feed comes before it.
+                const auto from = static_cast<unsigned>(p - base) + 1;
+                std::uint64_t ends = from < kWindow ? window.lineEnds >> from << from : 0;
+                while (ends == 0) {
+                    if (end - base <= static_cast<std::ptrdiff_t>(kWindow)) {
+                        m_state = State::kLineComment;
+                        return end;
+                    }
+                    base += kWindow;
+                    window = WindowFrom(base, end, base[-1]);
+                    ends = window.lineEnds;
+                }
+                p = base + std::countr_zero(ends);
+                continue;
+            }
+            case '/':
+                if (p + 1 < end && (p[1] == '/' || p[1] == '*')) {
+                    m_state = p[1] == '/' ? State::kLineComment : State::kBlockComment;
+                    return p + 2;
+                }
+                ++p;
+                break;
+            case '"':
+                m_state = State::kString;
+                return p + 1;
+            case '\'':
+                p = CharacterConstantEnd(p, end);
+                break;
+            default: {
+                if (!IsWordByte(c)) {
+                    // Before a quote or after a sign, but no word: maybe a line end.
+                    pass(p + 1);
+                    ++p;
+                    break;
+                }
+                if (IsWordByte(p > origin ? p[-1] : before)) {
+                    // The rest of a name such as PORTB or seg7.
+                    p = SkipAll(p + 1, end, kWord);
+                    if (p == end && !final) m_state = State::kLongWord;
+                    break;
+                }
+                // The common b'01011011', told at once, as Word would tell it.
+                std::uint64_t digits;
+                if (width == 8 && end - p > 10 && p[1] == '\'' && (c | 0x20) == 'b' &&
+                    p[10] == '\'' && (std::memcpy(&digits, p + 2, 8), IsEightBits(digits))) {
+                    if (rewrite) Binary(p + 2, out);
+                    p += 11;
+                    break;
+                }
+                char* w = SkipAll(p + 1, end, kWord);
+                const char wordBefore = p > begin ? p[-1] : m_prev;
+                if (w < end && !IsDigit(c) && c != 'B' && wordBefore != '$' && wordBefore != '%' &&
+                    !(w == p + 1 && *w == '\'')) {
+                    p = w;
+                    break;
+                }
+                if (w == end && !final) {
+                    // Past `safe` already, so far longer than a literal.
+                    m_state = State::kLongWord;
+                    p = end;
+                    break;
+                }
+                p = Word(p, w, end, wordBefore, rewrite, out);
+                break;
+            }
+        }
+        if (m_state != State::kCode) return p;
+        if (p - base >= static_cast<std::ptrdiff_t>(kWindow)) forward();
+    }
+}
+
+char* Rewriter::Word(char* word, char* wordEnd, char* limit, char before, bool rewrite,
+                     Output& out) {
     const std::size_t size = static_cast<std::size_t>(wordEnd - word);
     const std::size_t width = m_settings.map.width;
     const char first = word[0];
@@ -544,18 +762,17 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
         Lower(first) <= 'z') {
         // Only a word between the quotes, so that no literal inside can change how far the
         // closing quote is.
-        const char* digits = wordEnd + 1;
+        char* digits = wordEnd + 1;
         if (width == 8 && Lower(first) == 'b' && limit - digits > 8 && digits[8] == '\'') {
-            // The common b'01011011', told by one test of all eight bytes: each is "0" or "1"
-            // exactly when it is 0x30 with at most its low bit added.
+            // The common b'01011011', told by one test of all eight bytes.
             std::uint64_t bytes;
             std::memcpy(&bytes, digits, 8);
-            if ((bytes & 0xFEFEFEFEFEFEFEFEu) == 0x3030303030303030u) {
+            if (IsEightBits(bytes)) {
                 if (rewrite) Binary(digits, out);
                 return digits + 9;
             }
         }
-        const char* close = digits;
+        char* close = digits;
         while (close < limit && close - digits <= static_cast<std::ptrdiff_t>(kMaxQuoted) &&
                IsWordByte(*close)) {
             ++close;
@@ -596,16 +813,16 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     if (!IsDigit(first) || !rewrite) return wordEnd;
 
     if (first == '0' && size > 2 && (word[1] == 'x' || word[1] == 'X')) {
-        const char* digits = word + 2;
-        const char* digitsEnd = SkipAll(digits, wordEnd, kHexDigit);
+        char* digits = word + 2;
+        char* digitsEnd = SkipAll(digits, wordEnd, kHexDigit);
         if (m_settings.hex && digitsEnd - digits == 2 && IsIntegerSuffix(digitsEnd, wordEnd)) {
             Hex(digits, digits, digitsEnd, false, out);
         }
         return wordEnd;
     }
     if (first == '0' && size > 2 && (word[1] == 'b' || word[1] == 'B')) {
-        const char* digits = word + 2;
-        const char* digitsEnd = SkipAll(digits, wordEnd, kBit);
+        char* digits = word + 2;
+        char* digitsEnd = SkipAll(digits, wordEnd, kBit);
         if (static_cast<std::size_t>(digitsEnd - digits) == width &&
             IsIntegerSuffix(digitsEnd, wordEnd)) {
             Binary(digits, out);
@@ -615,8 +832,8 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     }
     if (last == 'h' || last == 'H') {
         // 3Fh, or 0E0h with the 0 that an assembler needs before a letter.
-        const char* body = word;
-        const char* bodyEnd = wordEnd - 1;
+        char* body = word;
+        char* bodyEnd = wordEnd - 1;
         if (!m_settings.hex || !All(body, bodyEnd, kHexDigit)) return wordEnd;
         if (bodyEnd - body == 2) {
             Hex(body, body, bodyEnd, true, out);
@@ -644,7 +861,7 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     for (const char* d = word; d < wordEnd; ++d)
         value = value * 10 + static_cast<unsigned>(*d - '0');
     if (value > 255) return wordEnd;
-    const char* after = wordEnd;
+    char* after = wordEnd;
     while (after < limit && after - wordEnd <= static_cast<std::ptrdiff_t>(kMaxBlanksAfterItem) &&
            ClassOf(*after) == kBlank) {
         ++after;
@@ -663,26 +880,23 @@ const char* Rewriter::Word(const char* word, const char* wordEnd, const char* li
     return wordEnd;
 }
 
-void Rewriter::Replace(const char* begin, const char* end, std::string_view text, Output& out) {
+void Rewriter::Replace(char* begin, char* end, std::string_view text, Output& out) {
     const auto size = static_cast<std::size_t>(end - begin);
     if (size == text.size()) {
         std::size_t k = 0;
         while (k < size && begin[k] == text[k]) ++k;
         if (k == size) return;
     }
-    if (out.patching) {
-        if (size == text.size()) {
-            std::memcpy(&out.text[out.base + static_cast<std::size_t>(begin - out.origin)],
-                        text.data(), size);
-            Count();
-            return;
-        }
-        out.text.resize(out.base + static_cast<std::size_t>(begin - out.origin));
-        out.copied = begin;
-        out.patching = false;
+    if (out.inPlace && size == text.size()) {
+        std::memcpy(begin, text.data(), size);
+        Count();
+        return;
     }
-    out.text.append(out.copied, static_cast<std::size_t>(begin - out.copied));
-    out.text.append(text.data(), text.size());
+    // From here on, this call's result is built in m_spill: the bytes before, which may have
+    // digits written over in place, and then span by span.
+    out.inPlace = false;
+    m_spill.append(out.copied, static_cast<std::size_t>(begin - out.copied));
+    m_spill.append(text.data(), text.size());
     out.copied = end;
     Count();
 }
@@ -695,7 +909,7 @@ void Rewriter::Count() {
     }
 }
 
-void Rewriter::Binary(const char* digits, Output& out) {
+void Rewriter::Binary(char* digits, Output& out) {
     const std::size_t width = m_settings.map.width;
     unsigned value = 0;
     if constexpr (std::endian::native == std::endian::little) {
@@ -714,14 +928,13 @@ void Rewriter::Binary(const char* digits, Output& out) {
     }
     const unsigned mapped = m_settings.map.table[value];
     if (mapped == value) return;
-    if (out.patching) {
+    if (out.inPlace) {
         // The digits differ and keep their count: written over in place, eight at once for a
         // full byte rather than through memcpy's general path.
-        char* at = &out.text[out.base + static_cast<std::size_t>(digits - out.origin)];
         if (width == 8) {
-            std::memcpy(at, m_digits[mapped].data(), 8);
+            std::memcpy(digits, m_digits[mapped].data(), 8);
         } else {
-            std::memcpy(at, m_digits[mapped].data(), width);
+            std::memcpy(digits, m_digits[mapped].data(), width);
         }
         Count();
         return;
@@ -729,8 +942,7 @@ void Rewriter::Binary(const char* digits, Output& out) {
     Replace(digits, digits + width, std::string_view(m_digits[mapped].data(), width), out);
 }
 
-void Rewriter::Hex(const char* begin, const char* digits, const char* end, bool suffix,
-                   Output& out) {
+void Rewriter::Hex(char* begin, char* digits, char* end, bool suffix, Output& out) {
     const unsigned value =
         static_cast<unsigned>(cli::HexDigitValue(digits[0]) * 16 + cli::HexDigitValue(digits[1]));
     const unsigned mapped = m_settings.map.table[value];

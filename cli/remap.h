@@ -23,8 +23,10 @@
 #include <cstdint>
 #include <optional>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace remap {
 
@@ -92,10 +94,20 @@ class Rewriter {
 public:
     explicit Rewriter(const Settings& settings);
 
-    // Appends the rewritten form of `data` to `out`, except for a short tail that may belong to
-    // a literal the next piece completes.
+    // Where the next bytes of the input go: room for at least one read, after the bytes held
+    // back from the last call. The rewriting then happens in this buffer, in place, so that a
+    // piece that only has digits changed is written out without being copied.
+    std::span<char> Space();
+    // Rewrites the first `size` bytes of the last Space(), with what was held back before
+    // them, and returns the result up to a short tail that may belong to a literal the next
+    // bytes complete (with --match, up to the last line end). The result stays valid until the
+    // next call.
+    std::string_view Rewrite(std::size_t size);
+    // The end of the input: returns the rewritten form of whatever was held back.
+    std::string_view Finish();
+
+    // The same for bytes that lie elsewhere: the result is appended to `out`.
     void Feed(std::string_view data, std::string& out);
-    // The end of the input: appends whatever was held back.
     void Finish(std::string& out);
 
     const Counts& counts() const { return m_counts; }
@@ -103,30 +115,29 @@ public:
 private:
     enum class State : std::uint8_t { kCode, kLongWord, kLineComment, kBlockComment, kString };
 
-    // Where a scan's result goes. While no literal has changed its length, the scanned bytes
-    // are copied in one piece and literals are patched in place; after that, the bytes are
-    // appended span by span.
+    // Where a call's result goes. While no literal has changed its length, the digits are
+    // written over in the buffer itself; after that, the result is built in m_spill.
     struct Output {
-        std::string& text;
-        std::size_t base;    // where the scanned bytes start in `text`
-        const char* origin;  // the first scanned byte
-        const char* copied;  // when appending: the bytes before it are in `text`
-        bool patching;
+        const char* copied = nullptr;  // once spilled: the bytes before it are in m_spill
+        bool inPlace = true;
     };
 
-    void FeedLine(std::string_view line, bool final, std::string& out);
-    // Rewrites from `begin` as far as it can decide, appends the result and returns where it
-    // stopped: at `end`, or where a token may need bytes beyond `end` unless `final`.
-    const char* Scan(const char* begin, const char* end, bool final, bool rewrite,
-                     std::string& out);
+    std::string_view Run(bool final);
+    void FeedLine(char* line, char* lineEnd, bool final, Output& out);
+    // Rewrites from `begin` as far as it can decide and returns where it stopped: at `end`,
+    // or where a token may need bytes beyond `end` unless `final`.
+    char* Scan(char* begin, char* end, bool final, bool rewrite, Output& out);
+    // Code outside --dec: only the bytes where a literal, a comment, a string or a character
+    // constant may start are looked at, found 64 bytes at a time. Returns where it stopped:
+    // at the start of another state, or at `safe` or `end`.
+    char* Code(char* p, char* begin, char* end, char* safe, bool final, bool rewrite, Output& out);
     // A word of code at [word, wordEnd), with `limit` the end of the bytes at hand; returns
     // where the token ends (past the word for a quoted form such as b'..').
-    const char* Word(const char* word, const char* wordEnd, const char* limit, char before,
-                     bool rewrite, Output& out);
-    void Replace(const char* begin, const char* end, std::string_view text, Output& out);
+    char* Word(char* word, char* wordEnd, char* limit, char before, bool rewrite, Output& out);
+    void Replace(char* begin, char* end, std::string_view text, Output& out);
     void Count();
-    void Binary(const char* digits, Output& out);
-    void Hex(const char* begin, const char* digits, const char* end, bool suffix, Output& out);
+    void Binary(char* digits, Output& out);
+    void Hex(char* begin, char* digits, char* end, bool suffix, Output& out);
 
     const Settings& m_settings;
     Counts m_counts;
@@ -138,8 +149,13 @@ private:
     bool m_atStart = true;  // nothing scanned yet
     // The binary digits of every value at the orders' width.
     std::array<std::array<char, kSegmentCount>, 256> m_digits{};
-    std::string m_pending;  // held back from the previous piece
-    std::string m_line;     // with a match pattern: the line so far
+    // The input at hand, up to m_end: what the last call held back, then the new bytes. With
+    // --match it holds the line so far, however long.
+    std::vector<char> m_buffer;
+    std::size_t m_end = 0;
+    std::size_t m_done = 0;      // the bytes of the buffer that the last call returned
+    std::size_t m_searched = 0;  // with --match: no line end before it is left unread
+    std::string m_spill;
 };
 
 }  // namespace remap

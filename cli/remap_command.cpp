@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string_view>
 
 #include "cli/file_ops.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadUsage = 2;
-// Small enough that a piece read is still in the cache when it is scanned and written.
-constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
     std::fprintf(stderr, "dispcode-cli: %s\n", message.c_str());
@@ -47,7 +46,7 @@ void RequireSegments(const remap::Order& order, const remap::Order& other, const
     }
 }
 
-void WriteAll(const std::string& data, std::FILE* out, const std::string& name) {
+void WriteAll(std::string_view data, std::FILE* out, const std::string& name) {
     if (data.empty()) return;
     if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
         throw IoError("cannot write " + name + ": " + std::strerror(errno));
@@ -57,19 +56,17 @@ void WriteAll(const std::string& data, std::FILE* out, const std::string& name) 
 // Rewrites all of `in` into `out` (nothing is written without one) and returns what changed.
 remap::Counts Rewrite(const remap::Settings& settings, std::FILE* in, const std::string& inName,
                       std::FILE* out, const std::string& outName) {
-    static std::vector<char> buffer(kReadSize);
-    std::string result;
-    result.reserve(kReadSize + kReadSize / 4);
     remap::Rewriter rewriter(settings);
+    // Read straight into the rewriter's buffer, which it rewrites in place.
     for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        const std::span<char> space = rewriter.Space();
+        const std::size_t n = std::fread(space.data(), 1, space.size(), in);
         if (n == 0) break;
-        rewriter.Feed(std::string_view(buffer.data(), n), result);
+        const std::string_view result = rewriter.Rewrite(n);
         if (out != nullptr) WriteAll(result, out, outName);
-        result.clear();
     }
     if (std::ferror(in)) throw IoError("cannot read " + inName + ": " + std::strerror(errno));
-    rewriter.Finish(result);
+    const std::string_view result = rewriter.Finish();
     if (out != nullptr) WriteAll(result, out, outName);
     return rewriter.counts();
 }
