@@ -113,6 +113,19 @@ bool IsEightBits(std::uint64_t bytes) {
     return (bytes & 0xFEFEFEFEFEFEFEFEu) == 0x3030303030303030u;
 }
 
+// The value of eight binary digits.
+unsigned BinaryValue(const char* digits) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Each digit's low bit, gathered by one multiplication: digit k lands in bit 7 - k.
+        std::uint64_t bits;
+        std::memcpy(&bits, digits, 8);
+        return static_cast<unsigned>(((bits - 0x3030303030303030u) * 0x8040201008040201u) >> 56);
+    }
+    unsigned value = 0;
+    for (std::size_t k = 0; k < 8; ++k) value = value << 1 | static_cast<unsigned>(digits[k] - '0');
+    return value;
+}
+
 // The first line end at or after `p`, or `end`.
 char* LineEnd(char* p, char* end) {
 #if defined(__SSE2__)
@@ -214,8 +227,8 @@ constexpr std::size_t kWindow = 64;
 // The window of the 64 bytes at `bytes`, with `before` the byte before them and `after` the
 // one after.
 Window WindowAt(const char* bytes, char before, char after) {
-    std::uint64_t starts = 0;
-    std::uint64_t signs = 0;
+    std::uint64_t starts = 0;  // a digit, B, ' ; / "
+    std::uint64_t signs = 0;   // $ %
     std::uint64_t quotes = 0;
     std::uint64_t lineEnds = 0;
     std::uint64_t lineFeeds = 0;
@@ -258,16 +271,56 @@ Window WindowAt(const char* bytes, char before, char after) {
     return {starts | afterSign | beforeQuote, lineEnds, lineFeeds};
 }
 
-// The window at `base`, with `before` the byte before it. The last bytes of the input are
-// padded with bytes that are no event.
-Window WindowFrom(const char* base, const char* end, char before) {
-    if (end - base > static_cast<std::ptrdiff_t>(kWindow)) {
-        return WindowAt(base, before, base[kWindow]);
-    }
+// The last bytes of the input, padded with bytes that are no event.
+[[gnu::noinline]] Window TailWindow(const char* base, const char* end, char before) {
     char tail[kWindow] = {};
     std::memcpy(tail, base, static_cast<std::size_t>(end - base));
     return WindowAt(tail, before, '\0');
 }
+
+// The window at `base`, with `before` the byte before it.
+Window WindowFrom(const char* base, const char* end, char before) {
+    if (end - base > static_cast<std::ptrdiff_t>(kWindow)) {
+        return WindowAt(base, before, base[kWindow]);
+    }
+    return TailWindow(base, end, before);
+}
+
+// The window under the scanner, and the line feeds in it that count for the changed-line
+// count. That count is kept here rather than at every byte passed: no token of code holds a
+// line feed, so every line feed of a window before the scanner has been passed.
+struct Cursor {
+    char* base;
+    Window window;
+    bool fed;  // whether a line feed was passed since the last change, before `unseen`
+    std::uint64_t unseen;
+
+    Cursor(char* at, const char* end, char before, bool lineChanged)
+        : base(at),
+          window(WindowFrom(at, end, before)),
+          fed(!lineChanged),
+          unseen(window.lineFeeds) {}
+
+    [[gnu::always_inline]] bool FedBefore(const char* to) const {
+        const auto last = to - base;
+        const std::uint64_t below = last >= static_cast<std::ptrdiff_t>(kWindow)
+                                        ? ~std::uint64_t{0}
+                                        : (std::uint64_t{1} << last) - 1;
+        return fed || (unseen & below) != 0;
+    }
+    // A literal changed at `at`, and its line has been counted.
+    [[gnu::always_inline]] void ChangedAt(const char* at) {
+        fed = false;
+        unseen = unseen >> (at - base) << (at - base);
+    }
+    // On to the window at `next`: what lies before it was passed or is inside a token.
+    [[gnu::always_inline]] void MoveTo(char* next, const char* end) {
+        fed = fed || unseen != 0;
+        base = next;
+        window = WindowFrom(next, end, next[-1]);
+        unseen = window.lineFeeds;
+    }
+};
 
 // The character at `at` as the user typed it: a UTF-8 sequence stays whole.
 std::string CharacterAt(std::string_view text, std::size_t at) {
@@ -640,113 +693,113 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
         before = '\n';
     }
     char* const origin = p;
+    const bool bytes = m_settings.map.width == 8;
     // Windows follow each other from `origin`, each one looked at once.
-    char* base = p;
-    Window window = WindowFrom(base, end, before);
-    const auto forward = [&] {
-        while (p - base >= static_cast<std::ptrdiff_t>(kWindow)) base += kWindow;
-        window = WindowFrom(base, end, base[-1]);
-    };
-    // Bytes passed without a look: a line feed among them ends a changed line.
-    const auto pass = [&](char* to) {
-        const std::uint64_t feeds = window.lineFeeds >> (p - base) << (p - base) &
-                                    (to - base >= static_cast<std::ptrdiff_t>(kWindow)
-                                         ? ~std::uint64_t{0}
-                                         : (std::uint64_t{1} << (to - base)) - 1);
-        m_lineChanged = m_lineChanged && feeds == 0;
-    };
-    const std::size_t width = m_settings.map.width;
+    Cursor at(p, end, before, m_lineChanged);
     for (;;) {
-        const std::uint64_t ahead = window.events >> (p - base) << (p - base);
-        char* next = ahead != 0 ? base + std::countr_zero(ahead)
-                                : base + std::min<std::ptrdiff_t>(kWindow, end - base);
-        if (next >= safe) {
-            // Nothing between here and `safe` needs a decision: the scan stops there.
-            if (safe > p) {
-                pass(safe);
-                p = safe;
-            }
-            return p;
-        }
-        pass(next);
-        p = next;
+        if (p >= safe) break;
+        const auto offset = static_cast<unsigned>(p - at.base);
+        const std::uint64_t ahead = at.window.events >> offset << offset;
         if (ahead == 0) {
-            forward();
+            char* const windowEnd = at.base + std::min<std::ptrdiff_t>(kWindow, end - at.base);
+            // Nothing between here and `safe` needs a decision: the scan stops there.
+            if (windowEnd >= safe) {
+                p = safe;
+                break;
+            }
+            at.MoveTo(windowEnd, end);
+            p = windowEnd;
             continue;
         }
+        p = at.base + std::countr_zero(ahead);
+        if (p >= safe) {
+            p = safe;
+            break;
+        }
         const char c = *p;
-        switch (c) {
-            case ';': {
-                // To the line end, found among the line ends of this window or a later one.
-                // No line feed comes before it.
-                const auto from = static_cast<unsigned>(p - base) + 1;
-                std::uint64_t ends = from < kWindow ? window.lineEnds >> from << from : 0;
-                while (ends == 0) {
-                    if (end - base <= static_cast<std::ptrdiff_t>(kWindow)) {
-                        m_state = State::kLineComment;
-                        return end;
-                    }
-                    base += kWindow;
-                    window = WindowFrom(base, end, base[-1]);
-                    ends = window.lineEnds;
-                }
-                p = base + std::countr_zero(ends);
-                continue;
+        if (c == ';') {
+            // To the line end, found among the line ends of this window or a later one.
+            const auto after = static_cast<unsigned>(p - at.base) + 1;
+            std::uint64_t ends = after < kWindow ? at.window.lineEnds >> after << after : 0;
+            while (ends == 0 && end - at.base > static_cast<std::ptrdiff_t>(kWindow)) {
+                at.MoveTo(at.base + kWindow, end);
+                ends = at.window.lineEnds;
             }
-            case '/':
-                if (p + 1 < end && (p[1] == '/' || p[1] == '*')) {
-                    m_state = p[1] == '/' ? State::kLineComment : State::kBlockComment;
-                    return p + 2;
-                }
-                ++p;
+            if (ends == 0) {
+                m_state = State::kLineComment;
+                p = end;
                 break;
-            case '"':
-                m_state = State::kString;
-                return p + 1;
-            case '\'':
-                p = CharacterConstantEnd(p, end);
-                break;
-            default: {
-                if (!IsWordByte(c)) {
-                    // Before a quote or after a sign, but no word: maybe a line end.
-                    pass(p + 1);
-                    ++p;
+            }
+            p = at.base + std::countr_zero(ends);
+            continue;
+        }
+        if (IsWordByte(c)) {
+            if (IsWordByte(p > origin ? p[-1] : before)) {
+                // The rest of a name such as PORTB or seg7.
+                p = SkipAll(p + 1, end, kWord);
+                if (p == end && !final) {
+                    m_state = State::kLongWord;
                     break;
                 }
-                if (IsWordByte(p > origin ? p[-1] : before)) {
-                    // The rest of a name such as PORTB or seg7.
-                    p = SkipAll(p + 1, end, kWord);
-                    if (p == end && !final) m_state = State::kLongWord;
-                    break;
+            } else if (std::uint64_t digits;
+                       bytes && end - p > 10 && p[1] == '\'' && (c | 0x20) == 'b' &&
+                       p[10] == '\'' && (std::memcpy(&digits, p + 2, 8), IsEightBits(digits))) {
+                // The common b'01011011', told and rewritten here, as Word and Binary would.
+                if (rewrite) {
+                    const unsigned value = BinaryValue(p + 2);
+                    const unsigned mapped = m_settings.map.table[value];
+                    if (mapped != value && out.inPlace) {
+                        std::memcpy(p + 2, m_digits[mapped].data(), 8);
+                        ++m_counts.literals;
+                        m_counts.lines += at.FedBefore(p);
+                        at.ChangedAt(p);
+                    } else if (mapped != value) {
+                        m_lineChanged = !at.FedBefore(p);
+                        Binary(p + 2, out);
+                        at.ChangedAt(p);
+                    }
                 }
-                // The common b'01011011', told at once, as Word would tell it.
-                std::uint64_t digits;
-                if (width == 8 && end - p > 10 && p[1] == '\'' && (c | 0x20) == 'b' &&
-                    p[10] == '\'' && (std::memcpy(&digits, p + 2, 8), IsEightBits(digits))) {
-                    if (rewrite) Binary(p + 2, out);
-                    p += 11;
-                    break;
-                }
+                p += 11;
+            } else {
                 char* w = SkipAll(p + 1, end, kWord);
                 const char wordBefore = p > begin ? p[-1] : m_prev;
-                if (w < end && !IsDigit(c) && c != 'B' && wordBefore != '$' && wordBefore != '%' &&
-                    !(w == p + 1 && *w == '\'')) {
-                    p = w;
-                    break;
-                }
                 if (w == end && !final) {
                     // Past `safe` already, so far longer than a literal.
                     m_state = State::kLongWord;
                     p = end;
                     break;
                 }
+                const std::uint64_t literals = m_counts.literals;
+                m_lineChanged = !at.FedBefore(p);
+                char* const token = p;
                 p = Word(p, w, end, wordBefore, rewrite, out);
+                if (m_counts.literals != literals) at.ChangedAt(token);
+            }
+        } else if (c == '/') {
+            if (p + 1 < end && (p[1] == '/' || p[1] == '*')) {
+                m_state = p[1] == '/' ? State::kLineComment : State::kBlockComment;
+                p += 2;
                 break;
             }
+            ++p;
+        } else if (c == '"') {
+            m_state = State::kString;
+            ++p;
+            break;
+        } else if (c == '\'') {
+            p = CharacterConstantEnd(p, end);
+        } else {
+            ++p;  // before a quote or after a sign, but no word
         }
-        if (m_state != State::kCode) return p;
-        if (p - base >= static_cast<std::ptrdiff_t>(kWindow)) forward();
+        if (p - at.base >= static_cast<std::ptrdiff_t>(kWindow)) {
+            // Past the window within a token.
+            char* next = at.base;
+            while (p - next >= static_cast<std::ptrdiff_t>(kWindow)) next += kWindow;
+            at.MoveTo(next, end);
+        }
     }
+    m_lineChanged = !at.FedBefore(p);
+    return p;
 }
 
 char* Rewriter::Word(char* word, char* wordEnd, char* limit, char before, bool rewrite,
@@ -912,16 +965,9 @@ void Rewriter::Count() {
 void Rewriter::Binary(char* digits, Output& out) {
     const std::size_t width = m_settings.map.width;
     unsigned value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        if (width == 8) {
-            // Each digit's low bit, gathered by one multiplication: digit k lands in bit 7 - k.
-            std::uint64_t bits;
-            std::memcpy(&bits, digits, 8);
-            bits -= 0x3030303030303030u;
-            value = static_cast<unsigned>((bits * 0x8040201008040201u) >> 56);
-        }
-    }
-    if (width != 8 || std::endian::native != std::endian::little) {
+    if (width == 8) {
+        value = BinaryValue(digits);
+    } else {
         for (std::size_t k = 0; k < width; ++k) {
             value = value << 1 | static_cast<unsigned>(digits[k] - '0');
         }
