@@ -294,13 +294,25 @@ struct Cursor {
     Window window;
     bool fed;  // whether a line feed was passed since the last change, before `unseen`
     std::uint64_t unseen;
+    // The window after this one, worked out before it is needed, so that the scanner does
+    // not wait for it at every window's end.
+    Window upcoming{};
+    const char* end;
 
     Cursor(char* at, const char* end, char before, bool lineChanged)
         : base(at),
           window(WindowFrom(at, end, before)),
           fed(!lineChanged),
-          unseen(window.lineFeeds) {}
+          unseen(window.lineFeeds),
+          end(end) {
+        Prepare();
+    }
 
+    [[gnu::always_inline]] void Prepare() {
+        if (end - base > static_cast<std::ptrdiff_t>(kWindow)) {
+            upcoming = WindowFrom(base + kWindow, end, base[kWindow - 1]);
+        }
+    }
     [[gnu::always_inline]] bool FedBefore(const char* to) const {
         const auto last = to - base;
         const std::uint64_t below = last >= static_cast<std::ptrdiff_t>(kWindow)
@@ -314,11 +326,12 @@ struct Cursor {
         unseen = unseen >> (at - base) << (at - base);
     }
     // On to the window at `next`: what lies before it was passed or is inside a token.
-    [[gnu::always_inline]] void MoveTo(char* next, const char* end) {
+    [[gnu::always_inline]] void MoveTo(char* next) {
         fed = fed || unseen != 0;
+        window = next == base + kWindow ? upcoming : WindowFrom(next, end, next[-1]);
         base = next;
-        window = WindowFrom(next, end, next[-1]);
         unseen = window.lineFeeds;
+        Prepare();
     }
 };
 
@@ -707,7 +720,7 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
                 p = safe;
                 break;
             }
-            at.MoveTo(windowEnd, end);
+            at.MoveTo(windowEnd);
             p = windowEnd;
             continue;
         }
@@ -722,7 +735,7 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
             const auto after = static_cast<unsigned>(p - at.base) + 1;
             std::uint64_t ends = after < kWindow ? at.window.lineEnds >> after << after : 0;
             while (ends == 0 && end - at.base > static_cast<std::ptrdiff_t>(kWindow)) {
-                at.MoveTo(at.base + kWindow, end);
+                at.MoveTo(at.base + kWindow);
                 ends = at.window.lineEnds;
             }
             if (ends == 0) {
@@ -795,7 +808,7 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
             // Past the window within a token.
             char* next = at.base;
             while (p - next >= static_cast<std::ptrdiff_t>(kWindow)) next += kWindow;
-            at.MoveTo(next, end);
+            at.MoveTo(next);
         }
     }
     m_lineChanged = !at.FedBefore(p);
