@@ -583,13 +583,14 @@ char* Rewriter::Scan(char* begin, char* end, bool final, bool rewrite, Output& r
                 }
                 break;
             case State::kCode:
-                if (!m_settings.dec) {
+                if (!m_settings.dec && !m_settings.match) {
                     p = Code(p, begin, end, safe, final, rewrite, result);
                     if (m_state == State::kCode && p < end) goto stop;
                     break;
                 }
                 // With --dec, the braces and the last byte before a number tell an item of
-                // an initialiser list, so every token of code is followed here.
+                // an initialiser list, so every token of code is followed here. With
+                // --match, each line is scanned on its own, too short for windows to pay.
                 while (p < end && m_state == State::kCode) {
                     if (p >= safe) goto stop;
                     char c = *p;

@@ -127,9 +127,9 @@ private:
     // Rewrites from `begin` as far as it can decide and returns where it stopped: at `end`,
     // or where a token may need bytes beyond `end` unless `final`.
     char* Scan(char* begin, char* end, bool final, bool rewrite, Output& out);
-    // Code outside --dec: only the bytes where a literal, a comment, a string or a character
-    // constant may start are looked at, found 64 bytes at a time. Returns where it stopped:
-    // at the start of another state, or at `safe` or `end`.
+    // Code outside --dec and --match: only the bytes where a literal, a comment, a string or a
+    // character constant may start are looked at, found 64 bytes at a time. Returns where it
+    // stopped: at the start of another state, or at `safe` or `end`.
     char* Code(char* p, char* begin, char* end, char* safe, bool final, bool rewrite, Output& out);
     // A word of code at [word, wordEnd), with `limit` the end of the bytes at hand; returns
     // where the token ends (past the word for a quoted form such as b'..').
