@@ -213,10 +213,12 @@ char* CharacterConstantEnd(char* quote, char* end) {
 // code between these bytes matters not at all: blanks, line ends, punctuation, and the names
 // and mnemonics that cannot be a literal.
 struct Window {
-    // Where a literal may start (a digit or Arduino's B, the byte after "$" or "%", the byte
-    // before a quote, as in b'..'), and ; / " ' (a comment, a string, a character constant).
-    // The test of whether a digit or B starts its word is left to the scanner: in a table,
-    // a name with one in it, such as PORTB, is rare.
+    // Where a token that matters may start: every byte from '"' to ';' in ASCII (the digits,
+    // ; / " ' and $ %, with a few other signs, which the scanner passes), Arduino's B, the
+    // byte before a quote (as in b'..'), and the first byte when it follows "$" or "%". Which
+    // of them start a literal, a comment, a string or a character constant is left to the
+    // scanner; the test of whether a digit or B starts its word, too: in a table, a name with
+    // one in it, such as PORTB, is rare.
     std::uint64_t events;
     std::uint64_t lineEnds;   // "\r" and "\n", where a comment ends
     std::uint64_t lineFeeds;  // "\n", where a changed line ends
@@ -227,8 +229,7 @@ constexpr std::size_t kWindow = 64;
 // The window of the 64 bytes at `bytes`, with `before` the byte before them and `after` the
 // one after.
 Window WindowAt(const char* bytes, char before, char after) {
-    std::uint64_t starts = 0;  // a digit, B, ' ; / "
-    std::uint64_t signs = 0;   // $ %
+    std::uint64_t starts = 0;
     std::uint64_t quotes = 0;
     std::uint64_t lineEnds = 0;
     std::uint64_t lineFeeds = 0;
@@ -241,17 +242,12 @@ Window WindowAt(const char* bytes, char before, char after) {
     };
     for (std::size_t i = 0; i < kWindow; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-        // A digit: v - '0' below 10 unsigned, shifted by 0x80 into a signed comparison.
-        const __m128i digit =
-            _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - '0')), _mm_set1_epi8(-128 + 10));
-        const __m128i quote = is(v, '\'');
+        // '"' to ';': v - '"' below 26 unsigned, shifted by 0x80 into a signed comparison.
+        const __m128i sign = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x80 - '"')),
+                                            _mm_set1_epi8(-128 + (';' - '"' + 1)));
         const __m128i lineFeed = is(v, '\n');
-        const __m128i start = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(digit, is(v, 'B')), _mm_or_si128(quote, is(v, ';'))),
-            _mm_or_si128(is(v, '/'), is(v, '"')));
-        starts |= mask(start) << i;
-        signs |= mask(_mm_or_si128(is(v, '$'), is(v, '%'))) << i;
-        quotes |= mask(quote) << i;
+        starts |= mask(_mm_or_si128(sign, is(v, 'B'))) << i;
+        quotes |= mask(is(v, '\'')) << i;
         lineEnds |= mask(_mm_or_si128(lineFeed, is(v, '\r'))) << i;
         lineFeeds |= mask(lineFeed) << i;
     }
@@ -259,14 +255,13 @@ Window WindowAt(const char* bytes, char before, char after) {
     for (std::size_t i = 0; i < kWindow; ++i) {
         const char c = bytes[i];
         const std::uint64_t bit = std::uint64_t{1} << i;
-        if (IsDigit(c) || c == 'B' || c == '\'' || c == ';' || c == '/' || c == '"') starts |= bit;
-        if (c == '$' || c == '%') signs |= bit;
+        if ((c >= '"' && c <= ';') || c == 'B') starts |= bit;
         if (c == '\'') quotes |= bit;
         if (IsLineEnd(c)) lineEnds |= bit;
         if (c == '\n') lineFeeds |= bit;
     }
 #endif
-    const std::uint64_t afterSign = signs << 1 | std::uint64_t{before == '$' || before == '%'};
+    const std::uint64_t afterSign = std::uint64_t{before == '$' || before == '%'};
     const std::uint64_t beforeQuote = quotes >> 1 | std::uint64_t{after == '\''} << 63;
     return {starts | afterSign | beforeQuote, lineEnds, lineFeeds};
 }
@@ -287,8 +282,9 @@ Window WindowFrom(const char* base, const char* end, char before) {
 }
 
 // The window under the scanner, and the line feeds in it that count for the changed-line
-// count. That count is kept here rather than at every byte passed: no token of code holds a
-// line feed, so every line feed of a window before the scanner has been passed.
+// count. That count is kept here rather than at every byte passed: every line feed of a
+// window before the scanner has been passed, since no token of code holds one (a block
+// comment may, and its line feeds count as passed).
 struct Cursor {
     char* base;
     Window window;
@@ -334,6 +330,17 @@ struct Cursor {
         Prepare();
     }
 };
+
+// Past the "*/" that closes a block comment whose text starts at `p`, or nullptr when the
+// bytes at hand do not tell.
+char* BlockCommentEnd(char* p, char* end) {
+    for (;;) {
+        auto* star = static_cast<char*>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if (star == nullptr || star + 1 == end) return nullptr;
+        if (star[1] == '/') return star + 2;
+        p = star + 1;
+    }
+}
 
 // The character at `at` as the user typed it: a UTF-8 sequence stays whole.
 std::string CharacterAt(std::string_view text, std::size_t at) {
@@ -731,7 +738,7 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
             break;
         }
         const char c = *p;
-        if (c == ';') {
+        if (c == ';' || (c == '/' && p + 1 < end && p[1] == '/')) {
             // To the line end, found among the line ends of this window or a later one.
             const auto after = static_cast<unsigned>(p - at.base) + 1;
             std::uint64_t ends = after < kWindow ? at.window.lineEnds >> after << after : 0;
@@ -790,12 +797,25 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
                 if (m_counts.literals != literals) at.ChangedAt(token);
             }
         } else if (c == '/') {
-            if (p + 1 < end && (p[1] == '/' || p[1] == '*')) {
-                m_state = p[1] == '/' ? State::kLineComment : State::kBlockComment;
-                p += 2;
-                break;
+            if (p + 1 < end && p[1] == '*') {
+                char* const close = BlockCommentEnd(p + 2, end);
+                if (close == nullptr) {
+                    m_state = State::kBlockComment;
+                    p += 2;
+                    break;
+                }
+                // The line feeds in the comment count; those past this window are in no
+                // window's marks.
+                const auto length = close - at.base;
+                if (length > static_cast<std::ptrdiff_t>(kWindow) &&
+                    std::memchr(at.base + kWindow, '\n',
+                                static_cast<std::size_t>(length) - kWindow) != nullptr) {
+                    at.fed = true;
+                }
+                p = close;
+            } else {
+                ++p;
             }
-            ++p;
         } else if (c == '"') {
             m_state = State::kString;
             ++p;
@@ -803,7 +823,12 @@ char* Rewriter::Code(char* p, char* begin, char* end, char* safe, bool final, bo
         } else if (c == '\'') {
             p = CharacterConstantEnd(p, end);
         } else {
-            ++p;  // before a quote or after a sign, but no word
+            // The word after "$" or "%" may be a literal: the next byte is an event too (the
+            // next window marks it when it is that window's first).
+            if ((c == '$' || c == '%') && p + 1 - at.base < static_cast<std::ptrdiff_t>(kWindow)) {
+                at.window.events |= std::uint64_t{1} << (p + 1 - at.base);
+            }
+            ++p;  // another sign, or no word before a quote or after a sign
         }
         if (p - at.base >= static_cast<std::ptrdiff_t>(kWindow)) {
             // Past the window within a token.
