@@ -261,7 +261,8 @@ QIcon Application::MainIcon() {
     // cost start-up 5 %.
     //
     // The drawings are read as PNG by name: left to guess the format, Qt would load every
-    // image format plugin installed to ask each whether it reads the file, a tenth of start-up.
+    // image format plugin installed to ask each whether it reads the file, a millisecond of
+    // start-up.
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
         QImageReader reader(QStringLiteral(":/icons/dispcode-%1.png").arg(size), "png");

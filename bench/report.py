@@ -88,7 +88,10 @@ def main():
                ("click_last_line", "Click on the last line of `Memo1`"),
                ("toggle", "Segment toggle (`SegD`/`SegG`) on the last line"),
                ("type", "A character typed at the top of `Memo1`"),
-               ("backspace", "Backspace at the top of `Memo1`")]
+               ("backspace", "Backspace at the top of `Memo1`"),
+               ("enter", "Enter at the start of `Memo1`"),
+               ("join", "Backspace joining the two top lines of `Memo1` again"),
+               ("undo", "Ctrl+Z of a character typed at the top of `Memo1`")]
     rows = []
     screen = {}
     for case, label in actions:
@@ -123,11 +126,15 @@ def main():
         target(measure, spread(ours, fmt), spread(theirs, fmt), ratio_fmt.format(r),
                str(len(ours)), f"≤ {goal}", r <= goal)
 
-    for case, label in [("type", "A typed character"), ("backspace", "Backspace")]:
+    for case, label in [("type", "A typed character at the top of `Memo1`"),
+                        ("backspace", "Backspace at the top of `Memo1`"),
+                        ("enter", "Enter at the start of `Memo1`"),
+                        ("join", "Backspace joining the two top lines of `Memo1`"),
+                        ("undo", "Ctrl+Z of a typed character in `Memo1`")]:
         big, small = find("dispcode", case, 100000), find("dispcode", case, 1000)
         if big and small:
-            ratio_row(f"{label} at the top of `Memo1`, screen: 100,000 lines (left) against "
-                      "1,000 (right)", big["screen_ms"], small["screen_ms"], fmt_ms, 1.5)
+            ratio_row(f"{label}, screen: 100,000 lines (left) against 1,000 (right)",
+                      big["screen_ms"], small["screen_ms"], fmt_ms, 1.5)
 
     def programs(key):
         return {p: [r[key] for r in startup if r["program"] == p]

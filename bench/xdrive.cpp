@@ -5,7 +5,8 @@
 //
 // MODE is one of
 //   session   paste the list in --text, then Button1, a click on the last line of Memo1, a
-//             segment toggle, a typed character and a Backspace, each --runs times
+//             segment toggle, a typed character and a Backspace, Enter and a Backspace joining
+//             the two lines again, and Ctrl+Z of a typed character, each --runs times
 //   paste     --runs fresh starts of PROGRAM, each timing one paste of --text into Memo1 and,
 //             unless --no-button1, one Button1 after it, then reading the peak memory
 //   idle      paste --text into the field at --field X,Y, wait until it settles and measure
@@ -481,6 +482,24 @@ void RunSession(const Options& o) {
     }
     Print(o, "type", timings);
     Print(o, "backspace", backspace);
+
+    // The keys that change lines, which a memo's layout handles otherwise than an edit inside
+    // one line: Enter splits the top line, Backspace at the start of the new line joins the
+    // two again; and Ctrl+Z of a character typed there.
+    std::vector<Driver::Timing> join, undo;
+    timings.clear();
+    for (int run = 0; run < o.runs; ++run) {
+        timings.push_back(d.Measure([&] { d.Key(XK_Return); }));
+        join.push_back(d.Measure([&] { d.Key(XK_BackSpace); }));
+    }
+    Print(o, "enter", timings);
+    Print(o, "join", join);
+    for (int run = 0; run < o.runs; ++run) {
+        d.Key(XK_x);
+        d.Settle();
+        undo.push_back(d.Measure([&] { d.Key(XK_z, {XK_Control_L}); }));
+    }
+    Print(o, "undo", undo);
 }
 
 void RunIdle(const Options& o) {

@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
@@ -114,6 +116,7 @@ private slots:
     void failureOfAnyEventReachesTheBox();
     void applicationTitle_data();
     void applicationTitle();
+    void mainIconHasEveryDrawing();
     void boxText_data();
     void boxText();
 
@@ -1308,6 +1311,27 @@ void TForm1Test::applicationTitle() {
     QFETCH(QString, file);
     QFETCH(QString, title);
     QCOMPARE(app::Application::TitleFor(file), title);
+}
+
+void TForm1Test::mainIconHasEveryDrawing() {
+    // A drawing that fails to read leaves a hole in the icon without a word.
+    const QIcon icon = app::Application::MainIcon();
+    const QList<QSize> expected{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}};
+    QCOMPARE(icon.availableSizes(), expected);
+    for (const QSize& size : expected) {
+        const QImage drawing = icon.pixmap(size).toImage();
+        QCOMPARE(drawing.size(), size);
+        QVERIFY(drawing.hasAlphaChannel());
+        // Not an empty square: the digit's red segments are drawn.
+        bool red = false;
+        for (int y = 0; y < size.height() && !red; ++y) {
+            for (int x = 0; x < size.width() && !red; ++x) {
+                const QColor c = drawing.pixelColor(x, y);
+                red = c.alpha() > 200 && c.red() > 150 && c.green() < 100;
+            }
+        }
+        QVERIFY2(red, qPrintable(QStringLiteral("%1 px").arg(size.width())));
+    }
 }
 
 void TForm1Test::boxText_data() {

@@ -157,6 +157,14 @@ case_window_class() {
         { echo "WM_CLASS is '$class', the desktop entry expects '$wanted'" >&2; return 1; }
 }
 
+case_window_icon() {
+    local sizes
+    sizes=$(xprop -id "$X11_WIN" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' |
+        tr -dc '0-9x\n' | tr '\n' ' ')
+    [[ "$sizes" == "16x16 24x24 32x32 48x48 64x64 " ]] ||
+        { echo "_NET_WM_ICON holds '$sizes'" >&2; return 1; }
+}
+
 case_reorder_examples() {
     click_control Button1
     copy_control Memo2 "$X11_WORK/memo2"
@@ -396,6 +404,7 @@ x11_poll "$X11_TIMEOUT" x11_active_is_app || x11_fail "the window never became a
 
 run_case "the window stands at 224,107 with an outer size of 542 x 427" case_placement
 run_case "the window's class is the desktop entry's StartupWMClass" case_window_class
+run_case "the window manager gets the icon at 16, 24, 32, 48 and 64 pixels" case_window_icon
 run_case "Shift+Tab right after start enters LCDDat and puts \"dt ; \" on the clipboard" case_shift_tab_at_start
 run_case "Button1 right after start puts the two reordered examples into Memo2" case_reorder_examples
 run_case "a click on the first example line lights a, b and c" case_click_first_line
