@@ -187,6 +187,9 @@ int RemapCommand::Run() {
                 tell(file, counts);
             }
         } else {
+            // The results are written whole, each in one call: stdio's buffer would only
+            // split them into more calls and copy a part of each.
+            std::setvbuf(stdout, nullptr, _IONBF, 0);
             UseBinaryMode(stdout);
             UseBinaryMode(stdin);
             std::FILE* out = m_check ? nullptr : stdout;
