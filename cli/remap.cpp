@@ -324,7 +324,9 @@ struct Cursor {
     // On to the window at `next`: what lies before it was passed or is inside a token.
     [[gnu::always_inline]] void MoveTo(char* next) {
         fed = fed || unseen != 0;
-        window = next == base + kWindow ? upcoming : WindowFrom(next, end, next[-1]);
+        window = next - base == static_cast<std::ptrdiff_t>(kWindow)
+                     ? upcoming
+                     : WindowFrom(next, end, next[-1]);
         base = next;
         unseen = window.lineFeeds;
         Prepare();
