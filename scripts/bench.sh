@@ -98,7 +98,9 @@ for n in "${sizes[@]}"; do
 done
 
 echo "bench: big input on X" >&2
-xdrive paste "$dispcode" --label dispcode --lines 100000 --runs "$big_runs" --no-button1 \
+# As many runs as the paste of plain lines it is set against: a fresh start and a second of
+# pasting each, and three of them left the median to one slow moment of the machine.
+xdrive paste "$dispcode" --label dispcode --lines 100000 --runs "$paste_runs" --no-button1 \
     --name paste_orders --text "$work/input/orders100000.txt"
 for program in dispcode yardstick; do
     xdrive paste "${!program}" --label "$program" --lines 1 --runs "$big_runs" --no-button1 \
