@@ -20,7 +20,10 @@ if [[ -n $quick ]]; then
     min_time=0.1 startup_runs=9 window_runs=7 paste_runs=3 big_runs=1 idle_seconds=3
     cli_mb=20
 else
-    min_time=0.5 startup_runs=25 window_runs=15 paste_runs=7 big_runs=3 idle_seconds=5
+    # A start's time to the map spreads over half its median on this machine: medians of 25
+    # starts moved from 1.22 to 1.40 times the one-label window for the same two programs,
+    # medians of 100 came out the same twice.
+    min_time=0.5 startup_runs=100 window_runs=15 paste_runs=7 big_runs=3 idle_seconds=5
     cli_mb=100
 fi
 sizes=(1000 10000 100000)
