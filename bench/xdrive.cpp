@@ -474,26 +474,24 @@ void RunSession(const Options& o) {
 
     d.Key(XK_Home, {XK_Control_L});
     d.Settle();
-    std::vector<Driver::Timing> backspace;
-    timings.clear();
-    for (int run = 0; run < o.runs; ++run) {
-        timings.push_back(d.Measure([&] { d.Key(XK_x); }));
-        backspace.push_back(d.Measure([&] { d.Key(XK_BackSpace); }));
-    }
-    Print(o, "type", timings);
-    Print(o, "backspace", backspace);
+    // Each key of a pair undoes the other, so every run starts from the same text.
+    const auto measurePair = [&](const char* firstName, KeySym first, const char* secondName,
+                                 KeySym second) {
+        std::vector<Driver::Timing> firsts, seconds;
+        for (int run = 0; run < o.runs; ++run) {
+            firsts.push_back(d.Measure([&] { d.Key(first); }));
+            seconds.push_back(d.Measure([&] { d.Key(second); }));
+        }
+        Print(o, firstName, firsts);
+        Print(o, secondName, seconds);
+    };
+    measurePair("type", XK_x, "backspace", XK_BackSpace);
 
     // The keys that change lines, which a memo's layout handles otherwise than an edit inside
     // one line: Enter splits the top line, Backspace at the start of the new line joins the
     // two again; and Ctrl+Z of a character typed there.
-    std::vector<Driver::Timing> join, undo;
-    timings.clear();
-    for (int run = 0; run < o.runs; ++run) {
-        timings.push_back(d.Measure([&] { d.Key(XK_Return); }));
-        join.push_back(d.Measure([&] { d.Key(XK_BackSpace); }));
-    }
-    Print(o, "enter", timings);
-    Print(o, "join", join);
+    measurePair("enter", XK_Return, "join", XK_BackSpace);
+    std::vector<Driver::Timing> undo;
     for (int run = 0; run < o.runs; ++run) {
         d.Key(XK_x);
         d.Settle();
