@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <span>
 #include <string_view>
 
 #include "cli/file_ops.h"
-#include "cli/remap.h"
+#include "cli/line_filter.h"
 #include "cli/text_io.h"
+#include "remap/rewriter.h"
 
 namespace cli {
 
@@ -18,6 +18,7 @@ namespace {
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadUsage = 2;
+constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
     std::fprintf(stderr, "dispcode-cli: %s\n", message.c_str());
@@ -53,22 +54,69 @@ void WriteAll(std::string_view data, std::FILE* out, const std::string& name) {
     }
 }
 
+// Tells the notes of one input on standard error, in the form compilers use, so that editors
+// and build logs point at the place.
+class NotePrinter {
+public:
+    NotePrinter(std::string name, bool verbose) : m_name(std::move(name)), m_verbose(verbose) {}
+
+    void operator()(const remap::Note& note) const {
+        const std::string place =
+            m_name + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) + ": ";
+        switch (note.kind) {
+            case remap::Note::Kind::kLeft:
+                if (!m_verbose) return;
+                std::fprintf(stderr, "%sleft %.*s as it is: %.*s\n", place.c_str(),
+                             static_cast<int>(note.literal.size()), note.literal.data(),
+                             static_cast<int>(remap::ReasonText(note.reason).size()),
+                             remap::ReasonText(note.reason).data());
+                return;
+            case remap::Note::Kind::kPartlyConverted:
+                std::fprintf(stderr,
+                             "%swarning: table partly converted: %llu rewritten, %llu left as "
+                             "%s\n",
+                             place.c_str(), static_cast<unsigned long long>(note.rewritten),
+                             static_cast<unsigned long long>(note.left),
+                             note.left == 1 ? "it is" : "they are");
+                return;
+            case remap::Note::Kind::kLineTooLong:
+                std::fprintf(stderr,
+                             "%swarning: a line longer than 1 MiB; --match does not look at it, "
+                             "so it stays as it is\n",
+                             place.c_str());
+                return;
+        }
+    }
+
+private:
+    std::string m_name;
+    bool m_verbose;
+};
+
 // Rewrites all of `in` into `out` (nothing is written without one) and returns what changed.
-remap::Counts Rewrite(const remap::Settings& settings, std::FILE* in, const std::string& inName,
-                      std::FILE* out, const std::string& outName) {
-    remap::Rewriter rewriter(settings);
-    // Read straight into the rewriter's buffer, which it rewrites in place.
+remap::Counts Rewrite(const remap::Settings& settings, const NotePrinter& notes, std::FILE* in,
+                      const std::string& inName, std::FILE* out, const std::string& outName) {
+    remap::Rewriter rewriter(settings, notes);
+    std::string buffer(kReadSize, '\0');
+    std::string result;
     for (;;) {
-        const std::span<char> space = rewriter.Space();
-        const std::size_t n = std::fread(space.data(), 1, space.size(), in);
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
         if (n == 0) break;
-        const std::string_view result = rewriter.Rewrite(n);
+        result.clear();
+        rewriter.Feed(std::string_view(buffer.data(), n), result);
         if (out != nullptr) WriteAll(result, out, outName);
     }
     if (std::ferror(in)) throw IoError("cannot read " + inName + ": " + std::strerror(errno));
-    const std::string_view result = rewriter.Finish();
+    result.clear();
+    rewriter.Finish(result);
     if (out != nullptr) WriteAll(result, out, outName);
     return rewriter.counts();
+}
+
+std::optional<remap::Language> LanguageOption(const std::string& text) {
+    if (text == "c") return remap::Language::kC;
+    if (text == "asm") return remap::Language::kAsm;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -76,10 +124,12 @@ remap::Counts Rewrite(const remap::Settings& settings, std::FILE* in, const std:
 RemapCommand::RemapCommand(CLI::App& app) {
     m_command = app.add_subcommand(
         "remap",
-        "Rewrite the segment literals of firmware sources (0b00111111, b'00111111', B00111111, "
-        "%00111111, 00111111b, a bare 00111111; with --hex and --dec also hexadecimal and "
-        "decimal bytes) from one segment order into another, keeping every other byte as it "
-        "is. Comments, strings and character constants are left alone.");
+        "Rewrite the seven-segment patterns of C and PIC assembler sources from one segment "
+        "order into another. By default only the data tables change: the items of C "
+        "initialiser lists and the operands of retlw, dt, db, data and de. Binary literals "
+        "(0b00111111, B00111111, b'00111111', 00111111b) are rewritten, with --hex and --dec "
+        "also hexadecimal and decimal ones, each by its value and in its own form. Comments, "
+        "strings and every other byte stay as they are.");
     m_command
         ->add_option("--from", m_from,
                      "The order the literals are written in, most significant bit first, e.g. "
@@ -90,16 +140,27 @@ RemapCommand::RemapCommand(CLI::App& app) {
     m_command->add_option("--to", m_to, "The order to rewrite them into, the same segments")
         ->required()
         ->type_name("ORDER");
+    m_command
+        ->add_option("--lang", m_lang,
+                     "The language of the sources: c (C, C++, Arduino, XC8, CCS, SDCC) or asm "
+                     "(MPASM, gpasm). Without it, the file name tells: .c .h .cpp .ino ... or "
+                     ".asm .inc; standard input needs it")
+        ->type_name("LANG");
     m_command->add_flag("--hex", m_hex,
-                        "Also rewrite hexadecimal bytes: 0x3F, 3Fh, H'3F', $3F, in the same form "
-                        "and letter case");
-    m_command->add_flag("--dec", m_dec, "Also rewrite decimal bytes in C initialiser lists");
+                        "Also rewrite hexadecimal literals: 0x3F, 3Fh, H'3F', $3F, in the same "
+                        "form and letter case");
+    m_command->add_flag("--dec", m_dec, "Also rewrite decimal literals: 63, D'63', .63");
+    m_command->add_flag("--everywhere", m_everywhere,
+                        "Rewrite the chosen literals wherever they stand in code, not only in "
+                        "the tables; best with --match");
     m_command->add_flag("--invert", m_invert,
                         "Also flip the segment bits, for common anode <-> common cathode");
     m_command
         ->add_option("--match", m_match,
-                     "Rewrite only lines in which this regular expression (ECMAScript) finds a "
-                     "match, e.g. retlw")
+                     LineFilterTakesRegex()
+                         ? "Rewrite only lines in which this regular expression (RE2 syntax, "
+                           "on the line's bytes) finds a match, e.g. retlw"
+                         : "Rewrite only lines that hold this text, e.g. retlw")
         ->type_name("REGEX");
     m_command->add_flag("-i,--in-place", m_inPlace,
                         "Rewrite each FILE in place (safely: a new file renamed over the old); a "
@@ -109,19 +170,22 @@ RemapCommand::RemapCommand(CLI::App& app) {
                      "With -i, keep each old file under its name with SUFFIX added")
         ->type_name("SUFFIX");
     m_command->add_flag("--verbose", m_verbose,
-                        "Tell on standard error how many files, lines and literals changed");
+                        "Name each number of a table that is left as it is, with the reason, "
+                        "and tell how many files, lines and literals changed");
     m_command->add_flag("--check", m_check,
                         "Change and write nothing; name each file that would change, and exit "
                         "with 1 if any would");
     m_command->add_option("FILE", m_files, "Sources to read; - or nothing for standard input")
         ->type_name("");
     m_command->footer(
-        "Exit status: 0 done (with --check: nothing would change), 1 a literal would change "
-        "(--check) or a file cannot be read or written, 2 bad usage.");
+        "A table in which some literals change and others cannot is named on standard error "
+        "whatever the options. Exit status: 0 done (with --check: nothing would change), 1 a "
+        "literal would change (--check) or a file cannot be read or written, 2 bad usage.");
 }
 
 int RemapCommand::Run() {
     remap::Settings settings;
+    std::vector<remap::Language> languages;
     try {
         const remap::Order from = ReadOrder("--from", m_from);
         const remap::Order to = ReadOrder("--to", m_to);
@@ -130,14 +194,13 @@ int RemapCommand::Run() {
         settings.map = remap::MakeBitMap(from, to, m_invert);
         settings.hex = m_hex;
         settings.dec = m_dec;
-        if (m_match) {
-            try {
-                settings.match.emplace(*m_match);
-            } catch (const std::regex_error& e) {
-                throw BadUsage("--match \"" + *m_match + "\": not a regular expression (" +
-                               e.what() + ")");
-            }
+        settings.everywhere = m_everywhere;
+        std::optional<remap::Language> language;
+        if (!m_lang.empty()) {
+            language = LanguageOption(m_lang);
+            if (!language) throw BadUsage("--lang \"" + m_lang + "\": the languages are c and asm");
         }
+        if (m_match) settings.match = MakeLineFilter(*m_match);
         if (m_backup && !m_inPlace) throw BadUsage("--backup needs -i");
         if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
         if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
@@ -146,8 +209,19 @@ int RemapCommand::Run() {
         for (const std::string& file : m_files) {
             if (file == "-") {
                 if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
+                if (!language) {
+                    throw BadUsage("standard input: say which language it is with --lang c or "
+                                   "--lang asm");
+                }
+                languages.push_back(*language);
                 continue;
             }
+            const auto named = language ? language : remap::LanguageOfPath(file);
+            if (!named) {
+                throw BadUsage(file + ": cannot tell the language from the name; say which it "
+                                      "is with --lang c or --lang asm");
+            }
+            languages.push_back(*named);
             // Rewriting one file twice would remap it twice; to standard output, a file
             // may come twice, as with cat.
             if (!m_inPlace) continue;
@@ -171,25 +245,30 @@ int RemapCommand::Run() {
         total.lines += counts.lines;
         changedFiles += counts.literals > 0;
         if (m_verbose || (m_check && counts.literals > 0)) {
-            Say(name + ": " + Counted(counts.literals, "literal") +
-                (m_check ? " would change" : " changed") + " on " + Counted(counts.lines, "line"));
+            std::string message = name + ": " + Counted(counts.literals, "literal") +
+                                  (m_check ? " would change" : " changed") + " on " +
+                                  Counted(counts.lines, "line");
+            if (m_verbose && counts.widened > 0) {
+                message += ", " + std::to_string(counts.widened) + " written wider";
+            }
+            Say(message);
         }
     };
     try {
         if (m_inPlace && !m_check) {
-            for (const std::string& file : m_files) {
+            for (std::size_t k = 0; k < m_files.size(); ++k) {
+                const std::string& file = m_files[k];
+                settings.language = languages[k];
                 Replacement replacement(file);
                 const remap::Counts counts =
-                    Rewrite(settings, replacement.original(), file, replacement.stream(), file);
+                    Rewrite(settings, NotePrinter(file, m_verbose), replacement.original(), file,
+                            replacement.stream(), file);
                 if (counts.literals > 0) {
                     replacement.Commit(m_backup ? std::optional(file + *m_backup) : std::nullopt);
                 }
                 tell(file, counts);
             }
         } else {
-            // The results are written whole, each in one call: stdio's buffer would only
-            // split them into more calls and copy a part of each.
-            std::setvbuf(stdout, nullptr, _IONBF, 0);
             UseBinaryMode(stdout);
             UseBinaryMode(stdin);
             std::FILE* out = m_check ? nullptr : stdout;
@@ -202,7 +281,9 @@ int RemapCommand::Run() {
                     }
                 }
             }
-            for (const std::string& file : m_files) {
+            for (std::size_t k = 0; k < m_files.size(); ++k) {
+                const std::string& file = m_files[k];
+                settings.language = languages[k];
                 const bool standard = file == "-";
                 std::FILE* in = standard ? stdin : OpenToRead(file);
                 if (in == nullptr)
@@ -210,7 +291,8 @@ int RemapCommand::Run() {
                 const std::string name = standard ? "standard input" : file;
                 remap::Counts counts;
                 try {
-                    counts = Rewrite(settings, in, name, out, "standard output");
+                    counts = Rewrite(settings, NotePrinter(standard ? "<stdin>" : file, m_verbose),
+                                     in, name, out, "standard output");
                 } catch (...) {
                     if (!standard) std::fclose(in);
                     throw;
@@ -229,7 +311,6 @@ int RemapCommand::Run() {
         Say(e.what());
         return kExitFailure;
     } catch (const std::bad_alloc&) {
-        // Only a --match line of hundreds of megabytes gets here.
         Say("out of memory");
         return kExitFailure;
     }

@@ -23,8 +23,10 @@ private:
     CLI::App* m_command;
     std::string m_from;
     std::string m_to;
+    std::string m_lang;
     bool m_hex = false;
     bool m_dec = false;
+    bool m_everywhere = false;
     bool m_invert = false;
     std::optional<std::string> m_match;
     bool m_inPlace = false;

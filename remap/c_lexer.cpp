@@ -1,0 +1,198 @@
+#include "remap/c_lexer.h"
+
+#include "remap/lex_bytes.h"
+
+namespace remap {
+
+using namespace lex;
+
+namespace {
+
+bool Emit(Token& token, TokenKind kind, const char*& p, const char* end) {
+    token.kind = kind;
+    token.text = std::string_view(p, static_cast<std::size_t>(end - p));
+    p = end;
+    return true;
+}
+
+// The end of the preprocessing number at `p`, or nullptr when it may go on past `end`.
+const char* NumberEnd(const char* p, const char* end, bool final) {
+    const char* q = p + 1;
+    while (q < end) {
+        const char c = *q;
+        if (IsWordByte(c) || c == '.') {
+            ++q;
+        } else if ((c == '+' || c == '-') && (q[-1] | 0x20) == 'e') {
+            ++q;
+        } else if ((c == '+' || c == '-') && (q[-1] | 0x20) == 'p') {
+            ++q;
+        } else if (c == '\'') {
+            // A digit separator stands between two characters of the number.
+            if (q + 1 == end) return final ? q : nullptr;
+            if (!IsWordByte(q[1])) return q;
+            q += 2;
+        } else {
+            return q;
+        }
+    }
+    return final ? q : nullptr;
+}
+
+// The end of the character constant at the quote `p`, `p` + 1 when the quote stands alone (as
+// in the text of an #error line), or nullptr when the bytes at hand cannot tell.
+const char* CharacterEnd(const char* p, const char* end, bool final) {
+    constexpr std::ptrdiff_t kLongest = 16;  // '\x41', u'ab'
+    const char* q = p + 1;
+    while (q - p <= kLongest) {
+        if (q >= end) return final ? p + 1 : nullptr;
+        if (IsLineEnd(*q)) return p + 1;
+        if (*q == '\'') return q == p + 1 ? p + 1 : q + 1;
+        if (*q == '\\') {
+            if (q + 1 < end && IsLineEnd(q[1])) return p + 1;
+            ++q;
+        }
+        ++q;
+    }
+    return p + 1;
+}
+
+}  // namespace
+
+bool CLexer::Next(const char*& p, const char* end, bool final, Token& token) {
+    if (p >= end) return false;
+    token.directive = m_directive;
+    if (IsLineEnd(*p)) {
+        const std::size_t n = LineEndSize(p, end, final);
+        if (n == 0) return false;
+        Emit(token, TokenKind::kLineEnd, p, p + n);
+        if (!m_spliced) {
+            m_directive = false;
+            if (m_state == State::kLineComment || m_state == State::kString) m_state = State::kCode;
+        }
+        if (m_state == State::kLongWord) m_state = State::kCode;
+        m_lineStart = !m_spliced && m_state == State::kCode;
+        m_spliced = false;
+        return true;
+    }
+    bool emitted = false;
+    switch (m_state) {
+        case State::kBlockComment: {
+            const char* q = p;
+            while (q < end && !IsLineEnd(*q)) {
+                if (*q == '*') {
+                    if (q + 1 == end && !final) break;
+                    if (q + 1 < end && q[1] == '/') {
+                        q += 2;
+                        m_state = State::kCode;
+                        break;
+                    }
+                }
+                ++q;
+            }
+            if (q == p) return false;
+            emitted = Emit(token, TokenKind::kComment, p, q);
+            break;
+        }
+        case State::kLineComment:
+            emitted = Emit(token, TokenKind::kComment, p, FindLineEnd(p, end));
+            break;
+        case State::kString: {
+            const char* q = p;
+            while (q < end && !IsLineEnd(*q)) {
+                if (*q == '"') {
+                    ++q;
+                    m_state = State::kCode;
+                    break;
+                }
+                if (*q == '\\') {
+                    if (q + 1 == end) {
+                        if (!final) break;
+                    } else if (!IsLineEnd(q[1])) {
+                        ++q;
+                    }
+                }
+                ++q;
+            }
+            if (q == p) return false;
+            emitted = Emit(token, TokenKind::kText, p, q);
+            break;
+        }
+        case State::kLongWord: {
+            const char* q = SkipWord(p, end);
+            if (q == p) {
+                m_state = State::kCode;
+                emitted = Code(p, end, final, token);
+            } else {
+                emitted = Emit(token, TokenKind::kWord, p, q);
+            }
+            break;
+        }
+        case State::kCode:
+            emitted = Code(p, end, final, token);
+            break;
+    }
+    if (emitted) {
+        if (token.kind != TokenKind::kBlank) m_lineStart = false;
+        m_spliced = token.text.back() == '\\';
+    }
+    return emitted;
+}
+
+bool CLexer::Code(const char*& p, const char* end, bool final, Token& token) {
+    const char c = *p;
+    if (IsBlank(c)) return Emit(token, TokenKind::kBlank, p, SkipBlanks(p, end));
+    if (IsDigit(c) || c == '.') {
+        if (c == '.') {
+            if (p + 1 == end && !final) return false;
+            if (p + 1 == end || !IsDigit(p[1])) return Emit(token, TokenKind::kPunct, p, p + 1);
+        }
+        const char* q = NumberEnd(p, end, final);
+        if (q != nullptr) return Emit(token, TokenKind::kNumber, p, q);
+        if (end - p < static_cast<std::ptrdiff_t>(kMaxHeldToken)) return false;
+        m_state = State::kLongWord;
+        return Emit(token, TokenKind::kWord, p, end);
+    }
+    if (IsWordByte(c)) {
+        const char* q = SkipWord(p, end);
+        if (q == end && !final) {
+            if (end - p < static_cast<std::ptrdiff_t>(kMaxHeldToken)) return false;
+            m_state = State::kLongWord;
+        }
+        return Emit(token, TokenKind::kWord, p, q);
+    }
+    switch (c) {
+        case '/':
+            if (p + 1 == end) {
+                if (!final) return false;
+                break;
+            }
+            if (p[1] == '*') {
+                m_state = State::kBlockComment;
+                return Emit(token, TokenKind::kComment, p, p + 2);
+            }
+            if (p[1] == '/') {
+                m_state = State::kLineComment;
+                return Emit(token, TokenKind::kComment, p, p + 2);
+            }
+            break;
+        case '"':
+            m_state = State::kString;
+            return Emit(token, TokenKind::kText, p, p + 1);
+        case '\'': {
+            const char* q = CharacterEnd(p, end, final);
+            if (q == nullptr) return false;
+            return Emit(token, q == p + 1 ? TokenKind::kPunct : TokenKind::kText, p, q);
+        }
+        case '#':
+            if (m_lineStart && !m_directive) {
+                m_directive = true;
+                token.directive = true;
+            }
+            break;
+        default:
+            break;
+    }
+    return Emit(token, TokenKind::kPunct, p, p + 1);
+}
+
+}  // namespace remap

@@ -1,0 +1,206 @@
+#include "remap/literal.h"
+
+#include <algorithm>
+
+namespace remap {
+
+namespace {
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+unsigned BaseValue(Base base) {
+    switch (base) {
+        case Base::kBinary:
+            return 2;
+        case Base::kOctal:
+            return 8;
+        case Base::kDecimal:
+            return 10;
+        case Base::kHex:
+            return 16;
+    }
+    return 10;
+}
+
+// Fills in the value and letter case of `literal.digits`, or returns false when a digit does
+// not belong to its base or there is none.
+bool Evaluate(Literal& literal) {
+    if (literal.digits.empty()) return false;
+    const unsigned base = BaseValue(literal.base);
+    std::uint32_t value = 0;
+    for (const char c : literal.digits) {
+        const int d = DigitValue(c);
+        if (d >= static_cast<int>(base)) return false;
+        value = std::min<std::uint32_t>(value * base + static_cast<unsigned>(d), 0x100);
+        if (d >= 10 && literal.letters == LetterCase::kNone) {
+            literal.letters = c >= 'a' ? LetterCase::kLower : LetterCase::kUpper;
+        }
+    }
+    literal.value = value;
+    return true;
+}
+
+bool IsIntegerSuffix(std::string_view s) {
+    return s.size() <= 3 && std::all_of(s.begin(), s.end(), [](char c) {
+               return c == 'u' || c == 'U' || c == 'l' || c == 'L';
+           });
+}
+
+bool StartsWithNoCase(std::string_view text, char first, char second) {
+    return text.size() >= 2 && text[0] == first && (text[1] | 0x20) == second;
+}
+
+std::size_t CountWhile(std::string_view text, std::size_t from, Base base) {
+    std::size_t end = from;
+    while (end < text.size() && DigitValue(text[end]) < static_cast<int>(BaseValue(base))) ++end;
+    return end - from;
+}
+
+// head, then digits of `base`, then a C integer suffix.
+std::optional<Literal> Prefixed(std::string_view text, std::size_t headSize, Base base) {
+    Literal literal;
+    literal.base = base;
+    literal.head = text.substr(0, headSize);
+    const std::size_t n = CountWhile(text, headSize, base);
+    literal.digits = text.substr(headSize, n);
+    literal.tail = text.substr(headSize + n);
+    if (!IsIntegerSuffix(literal.tail) || !Evaluate(literal)) return std::nullopt;
+    return literal;
+}
+
+char Lower(char c) {
+    return static_cast<char>(c | 0x20);
+}
+
+}  // namespace
+
+std::string_view Literal::CountedDigits() const {
+    if (digitFirst && digits.size() > 1 && digits[0] == '0' && DigitValue(digits[1]) >= 10) {
+        return digits.substr(1);
+    }
+    return digits;
+}
+
+std::optional<Literal> ReadCLiteral(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (text[0] == 'B') {
+        // Arduino's binary.h names every pattern of one to eight digits.
+        if (text.size() < 2 || text.size() > 9) return std::nullopt;
+        Literal literal;
+        literal.base = Base::kBinary;
+        literal.head = text.substr(0, 1);
+        literal.digits = text.substr(1);
+        if (!Evaluate(literal)) return std::nullopt;
+        return literal;
+    }
+    if (text.find('\'') != std::string_view::npos) {
+        Literal literal;
+        literal.separator = true;
+        literal.base = StartsWithNoCase(text, '0', 'x')   ? Base::kHex
+                       : StartsWithNoCase(text, '0', 'b') ? Base::kBinary
+                                                          : Base::kDecimal;
+        return literal;
+    }
+    if (StartsWithNoCase(text, '0', 'x')) return Prefixed(text, 2, Base::kHex);
+    if (StartsWithNoCase(text, '0', 'b')) return Prefixed(text, 2, Base::kBinary);
+    if (text[0] == '0' && text.size() > 1 && text[1] >= '0' && text[1] <= '9') {
+        return Prefixed(text, 0, Base::kOctal);
+    }
+    if (text[0] < '0' || text[0] > '9') return std::nullopt;
+    return Prefixed(text, 0, Base::kDecimal);
+}
+
+std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix) {
+    if (text.empty()) return std::nullopt;
+    Literal literal;
+    const auto finish = [&](Base base, std::size_t head, std::size_t tail) -> std::optional<Literal> {
+        if (head + tail > text.size()) return std::nullopt;
+        literal.base = base;
+        literal.head = text.substr(0, head);
+        literal.digits = text.substr(head, text.size() - head - tail);
+        literal.tail = text.substr(text.size() - tail);
+        if (!Evaluate(literal)) return std::nullopt;
+        return literal;
+    };
+    if (text.size() >= 3 && text[1] == '\'' && text.back() == '\'') {
+        switch (Lower(text[0])) {
+            case 'b':
+                return finish(Base::kBinary, 2, 1);
+            case 'h':
+                return finish(Base::kHex, 2, 1);
+            case 'd':
+                return finish(Base::kDecimal, 2, 1);
+            case 'o':
+                return finish(Base::kOctal, 2, 1);
+            default:
+                return std::nullopt;
+        }
+    }
+    if (StartsWithNoCase(text, '0', 'x')) return finish(Base::kHex, 2, 0);
+    if (text[0] == '$') return finish(Base::kHex, 1, 0);
+    if (text[0] == '.') return finish(Base::kDecimal, 1, 0);
+    if (text[0] < '0' || text[0] > '9') return std::nullopt;
+    const std::string_view body = text.substr(0, text.size() - 1);
+    switch (Lower(text.back())) {
+        case 'h':
+            literal.digitFirst = true;
+            return finish(Base::kHex, 0, 1);
+        case 'b':
+            if (CountWhile(body, 0, Base::kBinary) == body.size()) {
+                return finish(Base::kBinary, 0, 1);
+            }
+            break;
+        case 'o':
+        case 'q':
+            return finish(Base::kOctal, 0, 1);
+        default:
+            break;
+    }
+    switch (radix) {
+        case Radix::kHex:
+            literal.digitFirst = true;
+            return finish(Base::kHex, 0, 0);
+        case Radix::kDecimal:
+            return finish(Base::kDecimal, 0, 0);
+        case Radix::kOctal:
+            return finish(Base::kOctal, 0, 0);
+    }
+    return std::nullopt;
+}
+
+std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
+                   LetterCase letters) {
+    std::string digits;
+    switch (literal.base) {
+        case Base::kBinary: {
+            std::size_t n = literal.digits.size();
+            if (n < 8 && value >> n != 0) n = value >> width == 0 ? width : 8;
+            for (std::size_t k = n; k-- > 0;) digits += (k < 8 && (value >> k & 1u)) ? '1' : '0';
+            break;
+        }
+        case Base::kHex: {
+            std::size_t n = literal.CountedDigits().size();
+            if (n < 2 && value >> 4 * n != 0) n = 2;
+            if (literal.letters != LetterCase::kNone) letters = literal.letters;
+            const char* alphabet =
+                letters == LetterCase::kLower ? "0123456789abcdef" : "0123456789ABCDEF";
+            for (std::size_t k = n; k-- > 0;) digits += k < 2 ? alphabet[value >> 4 * k & 0xF] : '0';
+            if (literal.digitFirst && DigitValue(digits[0]) >= 10) digits.insert(0, 1, '0');
+            break;
+        }
+        default:
+            digits = std::to_string(value);
+            break;
+    }
+    std::string text;
+    text.reserve(literal.head.size() + digits.size() + literal.tail.size());
+    text.append(literal.head).append(digits).append(literal.tail);
+    return text;
+}
+
+}  // namespace remap
