@@ -248,8 +248,8 @@ int RemapCommand::Run() {
             std::string message = name + ": " + Counted(counts.literals, "literal") +
                                   (m_check ? " would change" : " changed") + " on " +
                                   Counted(counts.lines, "line");
-            if (m_verbose && counts.widened > 0) {
-                message += ", " + std::to_string(counts.widened) + " written wider";
+            if (m_verbose && counts.resized > 0) {
+                message += ", " + std::to_string(counts.resized) + " with another digit count";
             }
             Say(message);
         }

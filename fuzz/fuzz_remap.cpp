@@ -1,6 +1,12 @@
-// The literal rewriter of remap on arbitrary bytes, orders and options: fed in pieces it gives
-// what it gives fed whole; nothing but the digits of a literal changes; and the inverse remap
-// gives the input back.
+// The literal rewriter of remap on arbitrary bytes, orders, languages and options:
+// - fed in pieces it gives what it gives fed whole;
+// - only number tokens change: the output lexes into the same tokens, the same but for numbers;
+// - nothing outside the tables changes without --everywhere: with every table made no table
+//   (each "=" turned into "+" in C, each table directive renamed in assembler), nothing
+//   changes at all; nor does anything on a line that the line filter turns down;
+// - a remap and its inverse give back the input, but for literals written with another digit
+//   count and the letter case of a hexadecimal literal that took its table's case;
+// - every note names a literal that stands at its place in the input.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -8,82 +14,96 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "check.h"
-#include "cli/remap.h"
+#include "remap/asm_lexer.h"
+#include "remap/c_lexer.h"
+#include "remap/rewriter.h"
 
 namespace {
 
-bool IsWordByte(unsigned char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           c >= 0x80;
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool IsDecimal(const std::string& s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Maximal runs of word bytes and of other bytes, in order.
-std::vector<std::string> Runs(const std::string& text) {
-    std::vector<std::string> runs;
-    for (std::size_t i = 0; i < text.size();) {
-        const bool word = IsWordByte(static_cast<unsigned char>(text[i]));
-        std::size_t j = i;
-        while (j < text.size() && IsWordByte(static_cast<unsigned char>(text[j])) == word) ++j;
-        runs.push_back(text.substr(i, j - i));
-        i = j;
-    }
-    return runs;
-}
-
-// A word that the rewriting may have turned into `after`: the same length with only digits
-// changed, or a decimal or a suffixed hexadecimal byte whose length changed with its value.
-bool MayBecome(const std::string& before, const std::string& after, bool numbers) {
-    if (before == after) return true;
-    if (before.size() == after.size()) {
-        for (std::size_t k = 0; k < before.size(); ++k) {
-            if (before[k] == after[k]) continue;
-            const bool bits =
-                (before[k] == '0' || before[k] == '1') && (after[k] == '0' || after[k] == '1');
-            if (!bits && !(numbers && IsHexDigit(before[k]) && IsHexDigit(after[k]))) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (!numbers) return false;
-    if (IsDecimal(before) && IsDecimal(after)) return before.size() <= 3 && after.size() <= 3;
-    // 07h and 0E0h
-    const auto suffixed = [](const std::string& s) {
-        return (s.size() == 3 || s.size() == 4) && (s.back() == 'h' || s.back() == 'H') &&
-               std::all_of(s.begin(), s.end() - 1, IsHexDigit);
-    };
-    return suffixed(before) && suffixed(after) && before.back() == after.back();
-}
-
-std::string Run(const remap::Settings& settings, const std::string& text,
-                const std::vector<std::size_t>& pieces, remap::Counts* counts = nullptr) {
-    remap::Rewriter rewriter(settings);
+struct Result {
     std::string out;
+    remap::Counts counts;
+    std::vector<remap::Note> notes;
+    std::vector<std::string> literals;  // of the notes, which point into the rewriter
+};
+
+Result Run(const remap::Settings& settings, const std::string& text,
+           const std::vector<std::size_t>& pieces) {
+    Result result;
+    remap::Rewriter rewriter(settings, [&](const remap::Note& note) {
+        result.notes.push_back(note);
+        result.literals.emplace_back(note.literal);
+    });
     std::size_t at = 0;
     for (std::size_t size : pieces) {
         if (at >= text.size()) break;
         size = std::min(size, text.size() - at);
-        rewriter.Feed(std::string_view(text).substr(at, size), out);
+        rewriter.Feed(std::string_view(text).substr(at, size), result.out);
         at += size;
     }
-    rewriter.Feed(std::string_view(text).substr(at), out);
-    rewriter.Finish(out);
-    if (counts != nullptr) *counts = rewriter.counts();
-    return out;
+    rewriter.Feed(std::string_view(text).substr(at), result.out);
+    rewriter.Finish(result.out);
+    result.counts = rewriter.counts();
+    return result;
+}
+
+struct Lexed {
+    remap::TokenKind kind;
+    std::string text;
+};
+
+template <typename Lexer>
+std::vector<Lexed> LexAll(const std::string& text) {
+    Lexer lexer;
+    std::vector<Lexed> tokens;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    remap::Token token;
+    while (lexer.Next(p, end, true, token)) tokens.push_back({token.kind, std::string(token.text)});
+    return tokens;
+}
+
+std::vector<Lexed> Lex(remap::Language language, const std::string& text) {
+    return language == remap::Language::kC ? LexAll<remap::CLexer>(text)
+                                           : LexAll<remap::AsmLexer>(text);
+}
+
+char Lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The same source with no table in it, and no other change to how it lexes.
+std::string WithoutTables(remap::Language language, std::string text) {
+    if (language == remap::Language::kC) {
+        std::replace(text.begin(), text.end(), '=', '+');
+        return text;
+    }
+    static constexpr std::string_view kDirectives[] = {"retlw", "dt", "db", "data", "de"};
+    const auto isWord = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        if (!isWord(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < text.size() && isWord(text[j])) ++j;
+        for (const std::string_view d : kDirectives) {
+            if (j - i != d.size()) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < d.size(); ++k) same = same && Lower(text[i + k]) == d[k];
+            // "q" starts no number form, so the word stays a word.
+            if (same) text[i] = 'q';
+        }
+        i = j;
+    }
+    return text;
 }
 
 std::string UpperHex(std::string s) {
@@ -93,13 +113,16 @@ std::string UpperHex(std::string s) {
     return s;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        lines.back() += c;
-        if (c == '\n') lines.emplace_back();
+// The byte at each line and column, as the notes count them.
+bool StandsAt(const std::string& text, const remap::Note& note, const std::string& literal) {
+    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (std::uint64_t line = 1; line < note.line && at < text.size(); ++at) {
+        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
+            ++line;
+        }
     }
-    return lines;
+    at += note.column - 1;
+    return text.compare(at, literal.size(), literal) == 0;
 }
 
 }  // namespace
@@ -123,13 +146,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool invert = in.ConsumeBool();
     remap::Settings forward;
+    forward.language = in.ConsumeBool() ? remap::Language::kC : remap::Language::kAsm;
     forward.hex = in.ConsumeBool();
     forward.dec = in.ConsumeBool();
-    // A regular expression, or plain text that is searched for without one.
-    const char* pattern = nullptr;
-    if (in.ConsumeBool()) {
-        pattern = in.ConsumeBool() ? "retlw|\\{" : "retlw";
-        forward.match.emplace(pattern);
+    forward.everywhere = in.ConsumeBool();
+    // Lines holding an "m": no rewriting puts one in or takes one out.
+    const bool filtered = in.ConsumeBool();
+    if (filtered) {
+        forward.match = [](std::string_view line) {
+            return line.find('m') != std::string_view::npos;
+        };
     }
     std::vector<std::size_t> pieces(in.ConsumeIntegralInRange<std::size_t>(0, 6));
     for (std::size_t& piece : pieces) piece = in.ConsumeIntegralInRange<std::size_t>(1, 300);
@@ -139,47 +165,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     remap::Settings backward = forward;
     backward.map = remap::MakeBitMap(to, from, invert);
 
-    remap::Counts counts;
-    const std::string out = Run(forward, text, {}, &counts);
-    FUZZ_CHECK(Run(forward, text, pieces) == out);
-    FUZZ_CHECK((out == text) == (counts.literals == 0));
+    const Result whole = Run(forward, text, {});
+    const std::string& out = whole.out;
+    FUZZ_CHECK(Run(forward, text, pieces).out == out);
+    FUZZ_CHECK(whole.counts.literals <= whole.counts.lines * out.size());
+    FUZZ_CHECK((out == text) == (whole.counts.literals == 0));
 
-    // Outside the words of literals, every byte stays. A byte order mark at the start stays
-    // and is no part of the first word.
-    const std::string bom = "\xEF\xBB\xBF";
-    const std::size_t skip = text.compare(0, 3, bom) == 0 ? 3 : 0;
-    FUZZ_CHECK(out.compare(0, skip, bom, 0, skip) == 0);
-    const bool numbers = forward.hex || forward.dec;
-    const std::vector<std::string> before = Runs(text.substr(skip));
-    const std::vector<std::string> after = Runs(out.substr(skip));
+    // A byte order mark starts the input, and no token.
+    const std::size_t skip = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    FUZZ_CHECK(out.compare(0, skip, text, 0, skip) == 0);
+    const std::vector<Lexed> before = Lex(forward.language, text.substr(skip));
+    const std::vector<Lexed> after = Lex(forward.language, out.substr(skip));
     FUZZ_CHECK(before.size() == after.size());
     for (std::size_t k = 0; k < before.size(); ++k) {
-        if (!IsWordByte(static_cast<unsigned char>(before[k][0]))) {
-            FUZZ_CHECK(before[k] == after[k]);
-        } else {
-            FUZZ_CHECK(MayBecome(before[k], after[k], numbers));
-        }
+        FUZZ_CHECK(before[k].kind == after[k].kind);
+        const bool number = before[k].kind == remap::TokenKind::kNumber ||
+                            (before[k].kind == remap::TokenKind::kWord &&
+                             forward.language == remap::Language::kC && before[k].text[0] == 'B');
+        if (!number) FUZZ_CHECK(before[k].text == after[k].text);
     }
-    // Lines that do not match stay whole.
-    if (forward.match) {
-        const std::regex regex(pattern);
-        const std::vector<std::string> linesBefore = Lines(text);
-        const std::vector<std::string> linesAfter = Lines(out);
-        FUZZ_CHECK(linesBefore.size() == linesAfter.size());
-        for (std::size_t k = 0; k < linesBefore.size(); ++k) {
-            if (!std::regex_search(linesBefore[k], regex)) {
-                FUZZ_CHECK(linesBefore[k] == linesAfter[k]);
-            }
+
+    for (std::size_t k = 0; k < whole.notes.size(); ++k) {
+        if (whole.notes[k].kind == remap::Note::Kind::kLeft) {
+            FUZZ_CHECK(StandsAt(text, whole.notes[k], whole.literals[k]));
         }
     }
 
-    // Back again. A hexadecimal literal written without letters gets upper-case ones, so
-    // the case of a lower-case one may come back different.
-    const std::string back = Run(backward, out, pieces);
-    if (forward.hex) {
-        FUZZ_CHECK(UpperHex(back) == UpperHex(text));
-    } else {
-        FUZZ_CHECK(back == text);
+    if (!forward.everywhere) {
+        const std::string plain = WithoutTables(forward.language, text);
+        FUZZ_CHECK(Run(forward, plain, pieces).out == plain);
+    }
+    if (filtered) {
+        remap::Settings none = forward;
+        none.match = [](std::string_view) { return false; };
+        FUZZ_CHECK(Run(none, text, pieces).out == text);
+    }
+
+    if (whole.counts.resized == 0) {
+        const std::string back = Run(backward, out, pieces).out;
+        if (forward.hex) {
+            FUZZ_CHECK(UpperHex(back) == UpperHex(text));
+        } else {
+            FUZZ_CHECK(back == text);
+        }
     }
     return 0;
 }

@@ -15,23 +15,36 @@ bool Emit(Token& token, TokenKind kind, const char*& p, const char* end) {
     return true;
 }
 
-// The closing quote of b'0101', h'3F', d'63', o'17' or A'c' whose opening quote is at `quote`:
-// a pointer past it, `quote` when there is none, nullptr when the bytes at hand cannot tell.
-const char* QuotedEnd(const char* quote, const char* end, bool final, bool character) {
+// The end of b'0101', h'3F', d'63' or o'17' whose quote is at `quote`: past the closing quote
+// when only a name's bytes stand before it, else `quote`; nullptr when the bytes at hand cannot
+// tell.
+const char* QuotedNumberEnd(const char* quote, const char* end, bool final) {
     constexpr std::ptrdiff_t kLongest = 40;
-    const char* q = quote + 1;
-    while (q - quote <= kLongest) {
+    for (const char* q = quote + 1; q - quote <= kLongest; ++q) {
         if (q >= end) return final ? quote : nullptr;
-        if (*q == '\'' && (!character || q > quote + 1)) return q + 1;
-        if (character) {
-            // One character, or an escape such as '\n'.
-            if (IsLineEnd(*q) || q - quote > (quote[1] == '\\' ? 2 : 1)) return quote;
-        } else if (!IsWordByte(*q)) {
-            return quote;
-        }
-        ++q;
+        if (*q == '\'') return q + 1;
+        if (!IsWordByte(*q)) return quote;
     }
     return quote;
+}
+
+// The end of the character constant at the quote `p` ('a', or after the A of A'a'): past the
+// next quote on the line, or `p` itself when there is none; nullptr when the bytes at hand
+// cannot tell. Only quotes and line ends decide it, never the digits between, so a rewritten
+// number cannot turn code into a constant or back.
+const char* CharacterEnd(const char* p, const char* end, bool final) {
+    for (const char* q = p + 1; q - p < static_cast<std::ptrdiff_t>(kMaxHeldToken);) {
+        if (q >= end) return final ? p : nullptr;
+        if (IsLineEnd(*q)) return p;
+        if (*q == '\\') {
+            if (q + 1 < end && IsLineEnd(q[1])) return p;
+            q += 2;
+            continue;
+        }
+        if (*q == '\'') return q + 1;
+        ++q;
+    }
+    return p;
 }
 
 }  // namespace
@@ -89,7 +102,7 @@ bool AsmLexer::Code(const char*& p, const char* end, bool final, Token& token) {
         return Emit(token, TokenKind::kText, p, p + 1);
     }
     if (c == '\'') {
-        const char* q = QuotedEnd(p, end, final, true);
+        const char* q = CharacterEnd(p, end, final);
         if (q == nullptr) return false;
         return Emit(token, q == p ? TokenKind::kPunct : TokenKind::kText, p, q == p ? p + 1 : q);
     }
@@ -111,7 +124,8 @@ bool AsmLexer::Code(const char*& p, const char* end, bool final, Token& token) {
     if (!number && q == p + 1 && q < end && *q == '\'') {
         const char kind = static_cast<char>(c | 0x20);
         if (kind == 'b' || kind == 'h' || kind == 'd' || kind == 'o' || kind == 'a') {
-            const char* close = QuotedEnd(q, end, final, kind == 'a');
+            const char* close =
+                kind == 'a' ? CharacterEnd(q, end, final) : QuotedNumberEnd(q, end, final);
             if (close == nullptr) return false;
             if (close != q) {
                 return Emit(token, kind == 'a' ? TokenKind::kText : TokenKind::kNumber, p, close);

@@ -38,19 +38,20 @@ const char* NumberEnd(const char* p, const char* end, bool final) {
     return final ? q : nullptr;
 }
 
-// The end of the character constant at the quote `p`, `p` + 1 when the quote stands alone (as
-// in the text of an #error line), or nullptr when the bytes at hand cannot tell.
+// The end of the character constant at the quote `p`: past the next quote on the line, or
+// `p` + 1 when there is none (an apostrophe in the text of an #error line), or nullptr when the
+// bytes at hand cannot tell. Only quotes and line ends decide it, never the digits between,
+// so a rewritten number cannot turn text into a constant or back.
 const char* CharacterEnd(const char* p, const char* end, bool final) {
-    constexpr std::ptrdiff_t kLongest = 16;  // '\x41', u'ab'
-    const char* q = p + 1;
-    while (q - p <= kLongest) {
+    for (const char* q = p + 1; q - p < static_cast<std::ptrdiff_t>(kMaxHeldToken);) {
         if (q >= end) return final ? p + 1 : nullptr;
         if (IsLineEnd(*q)) return p + 1;
-        if (*q == '\'') return q == p + 1 ? p + 1 : q + 1;
         if (*q == '\\') {
             if (q + 1 < end && IsLineEnd(q[1])) return p + 1;
-            ++q;
+            q += 2;
+            continue;
         }
+        if (*q == '\'') return q + 1;
         ++q;
     }
     return p + 1;

@@ -151,7 +151,8 @@ std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix) {
             literal.digitFirst = true;
             return finish(Base::kHex, 0, 1);
         case 'b':
-            if (CountWhile(body, 0, Base::kBinary) == body.size()) {
+            // In radix hex, 101b is a hexadecimal number, as the assembler reads it.
+            if (radix != Radix::kHex && CountWhile(body, 0, Base::kBinary) == body.size()) {
                 return finish(Base::kBinary, 0, 1);
             }
             break;
@@ -194,7 +195,12 @@ std::string Format(const Literal& literal, std::uint8_t value, std::size_t width
             break;
         }
         default:
+            // As many digits as the value needs, unless the literal was written with leading
+            // zeros (D'007' in a column of them): then as many as it had.
             digits = std::to_string(value);
+            if (literal.digits.size() > digits.size() && literal.digits[0] == '0') {
+                digits.insert(0, literal.digits.size() - digits.size(), '0');
+            }
             break;
     }
     std::string text;

@@ -46,8 +46,9 @@ std::optional<Literal> ReadCLiteral(std::string_view text);
 std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix);
 
 // `literal` written with `value` in its own form: its digit count when the value fits in it,
-// and otherwise `width` binary digits (8 when a higher bit is set) or two hexadecimal ones.
-// `letters` is the case of hexadecimal letters when the literal has none of its own.
+// and otherwise `width` binary digits (8 when a higher bit is set) or two hexadecimal ones. A
+// decimal value gets the digits it needs, or the literal's own count when that was padded with
+// zeros. `letters` is the case of hexadecimal letters when the literal has none of its own.
 std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
                    LetterCase letters);
 

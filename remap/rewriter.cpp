@@ -326,19 +326,6 @@ private:
 // A byte order mark starts the input, and no token.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool Widens(const Literal& literal, std::uint8_t value) {
-    switch (literal.base) {
-        case Base::kBinary: {
-            const std::size_t n = literal.digits.size();
-            return n < 8 && value >> n != 0;
-        }
-        case Base::kHex:
-            return literal.CountedDigits().size() < 2 && value > 0xF;
-        default:
-            return false;
-    }
-}
-
 }  // namespace
 
 std::optional<Language> LanguageOfPath(std::string_view path) {
@@ -458,6 +445,8 @@ protected:
     void End() {
         if (m_waiting.active) Decide(m_endsItemAtEnd);
         if (m_table.open) EndTable();
+        // Letters that found no case keep the upper case they were written in.
+        m_outside.Clear();
     }
 
     // Hands on everything before the first byte still waiting for a decision.
@@ -567,7 +556,8 @@ private:
             m_waiting = {true, offset, text.size(), role.radix, m_line, m_column};
             return;
         }
-        Rewrite(*literal, offset, text.size(), inTable ? m_inTable : m_outside, m_line, inTable);
+        Rewrite(*literal, role.radix, offset, text.size(), inTable ? m_inTable : m_outside, m_line,
+                inTable);
     }
 
     // The number waiting is an item, and is rewritten, or part of an expression.
@@ -579,11 +569,12 @@ private:
             return;
         }
         const std::optional<Literal> literal = Read(text, m_waiting.radix);
-        Rewrite(*literal, m_waiting.offset, m_waiting.size, m_inTable, m_waiting.line, true);
+        Rewrite(*literal, m_waiting.radix, m_waiting.offset, m_waiting.size, m_inTable,
+                m_waiting.line, true);
     }
 
-    void Rewrite(const Literal& literal, std::size_t offset, std::size_t size, CaseGroup& group,
-                 std::uint64_t line, bool inTable) {
+    void Rewrite(const Literal& literal, Radix radix, std::size_t offset, std::size_t size,
+                 CaseGroup& group, std::uint64_t line, bool inTable) {
         const std::uint8_t value = m_settings.map.table[literal.value];
         const bool caseWaits = literal.base == Base::kHex && literal.letters == LetterCase::kNone &&
                                group.known == LetterCase::kNone;
@@ -597,7 +588,16 @@ private:
                 m_lastChangedLine = line;
             }
         }
-        if (Widens(literal, value)) ++m_counts.widened;
+        // 07 written as 0E0 still has two digits, while 0x6 written as 0x60 has one more and
+        // 07 written as 0B one fewer: the 0 before a letter only makes it a number.
+        // A decimal literal's count only matters where it was padded with zeros, and is lost
+        // when the new value fills it.
+        const std::optional<Literal> written = Read(text, radix);
+        const auto padded = [](const Literal& l) { return l.digits.size() > 1 && l.digits[0] == '0'; };
+        const bool resized = literal.base == Base::kDecimal
+                                 ? padded(literal) && !padded(*written)
+                                 : written->CountedDigits().size() != literal.CountedDigits().size();
+        if (resized) ++m_counts.resized;
         if (inTable) ++m_table.rewritten;
         m_held.replace(offset, size, text);
         if (caseWaits && text.find_first_of("ABCDEF") != std::string::npos) {

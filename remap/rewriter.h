@@ -76,7 +76,10 @@ struct Note {
 struct Counts {
     std::uint64_t literals = 0;  // literals whose text changed
     std::uint64_t lines = 0;     // lines holding at least one of them
-    std::uint64_t widened = 0;   // literals that needed more digits than they had
+    // Literals written with another digit count than they had: 0x6 as 0x60 when its value
+    // needs two digits, and, in assembler, 07 as 0B, whose 0 only makes a number of it. The
+    // way back then gives the new count.
+    std::uint64_t resized = 0;
 };
 
 class Rewriter {

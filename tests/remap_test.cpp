@@ -206,7 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"asm_dollar", Language::kAsm, "$6", 0x60, 8, kLow, "$60"},
         FormatCase{"asm_quoted_decimal", Language::kAsm, "D'109'", 0xB6, 8, kUp, "D'182'"},
         FormatCase{"asm_dot_decimal", Language::kAsm, ".6", 96, 8, kUp, ".96"},
-        FormatCase{"asm_suffix_binary", Language::kAsm, "111B", 0x07, 8, kUp, "111B"}),
+        FormatCase{"asm_padded_decimal_keeps_its_count", Language::kAsm, "D'007'", 6, 8, kUp,
+                   "D'006'"},
+        FormatCase{"asm_bare_hex_ending_in_b", Language::kAsm, "11", 0x1B, 8, kUp, "1B"}),
     named_cases::CaseName{});
 
 TEST(ReadLiteral, WhatIsNoIntegerOrNoPattern) {
@@ -228,6 +230,7 @@ TEST(ReadLiteral, WhatIsNoIntegerOrNoPattern) {
     EXPECT_EQ(remap::ReadAsmLiteral("10", remap::Radix::kOctal)->base, remap::Base::kOctal);
     EXPECT_EQ(remap::ReadAsmLiteral("10h", remap::Radix::kDecimal)->value, 16u);
     EXPECT_EQ(remap::ReadAsmLiteral("101b", remap::Radix::kDecimal)->value, 5u);
+    EXPECT_EQ(remap::ReadAsmLiteral("1B", remap::Radix::kHex)->value, 0x1Bu);
     EXPECT_FALSE(remap::ReadAsmLiteral("3F", remap::Radix::kDecimal).has_value());
     EXPECT_FALSE(remap::ReadAsmLiteral("A'c'", remap::Radix::kHex).has_value());
 }
@@ -373,6 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "const char d[] = {10000000, 00000111};\n"},
         SourceCase{"seven_letters_leave_a_baud_rate", Language::kC, "gfedcba", "abcdefg",
                    {.everywhere = true}, "Serial.begin(1000000);\n", "Serial.begin(1000000);\n"},
+        SourceCase{"a_case_never_found_ends_upper", Language::kC, kP, kA,
+                   {.hex = true, .everywhere = true}, "x = 0x07; y = 1", "x = 0xE0; y = 1"},
         SourceCase{"only_the_tables_by_default", Language::kC, kP, kA, {.hex = true},
                    "TRISB = 0b00000000; OPTION_REG = 0b10000111; PORTA = 0x1F;\n"
                    "Wire.write(0x21);\nconst uint8_t d[] = { 0x3F, 0x06, 0b00000111 };\n",
@@ -426,11 +431,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SourceCase{"operands_of_table_directives", Language::kAsm, kP, kA, {},
                    "\tmovlw b'00000111'\nTable\taddwf PCL,f\n\tretlw b'00000111'\n"
-                   "lbl: RETLW B'00111111'\n\tdt b'1', b'110'\n\tdb 0101b\n\tdata 111B\n"
-                   "\tde b'00000110'\n",
+                   "lbl: RETLW B'00111111'\n\tdt b'1', b'110'\n\tde b'00000110'\n"
+                   "\tdb 0101b\n\tradix dec\n\tdb 0101b\n\tdata 111B\n",
                    "\tmovlw b'00000111'\nTable\taddwf PCL,f\n\tretlw b'11100000'\n"
-                   "lbl: RETLW B'11111100'\n\tdt b'10000000', b'01100000'\n\tdb 10100000b\n"
-                   "\tdata 11100000B\n\tde b'01100000'\n"},
+                   "lbl: RETLW B'11111100'\n\tdt b'10000000', b'01100000'\n\tde b'01100000'\n"
+                   "\tdb 0101b\n\tradix dec\n\tdb 10100000b\n\tdata 11100000B\n"},
         SourceCase{"radix_decides_a_bare_number", Language::kAsm, kP, kA, {.hex = true, .dec = true},
                    "\tretlw 6\n\tradix dec\n\tretlw 6\n\tlist p=16f84a, r=oct\n\tretlw 6\n"
                    "\tLIST R = HEX\n\tretlw 3F\n",
@@ -499,12 +504,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF\tretlw 0x3F", {"1:8 0x3F hexadecimal (--hex rewrites it)"}}),
     named_cases::CaseName{});
 
-TEST(Rewriter, CountsChangedLiteralsLinesAndWidened) {
-    const Result run = Rewrite(MakeSettings(Language::kAsm, kP, kA, {}),
-                            "\tdt b'00000111', b'00000111'\n\tdt b'11111111', b'1'\n");
-    EXPECT_EQ(run.counts.literals, 3u);
+TEST(Rewriter, CountsChangedLiteralsLinesAndDigitCounts) {
+    const Result run =
+        Rewrite(MakeSettings(Language::kAsm, kP, kA, {.hex = true}),
+                "\tdt b'00000111', b'00000111'\n\tdt b'11111111', b'1', 07, 0x6, 05h\n");
+    EXPECT_EQ(run.out, "\tdt b'11100000', b'11100000'\n\tdt b'11111111', b'10000000', 0E0, 0x60, 0A0h\n");
+    EXPECT_EQ(run.counts.literals, 6u);
     EXPECT_EQ(run.counts.lines, 2u);
-    EXPECT_EQ(run.counts.widened, 1u);
+    EXPECT_EQ(run.counts.resized, 2u);
+    // 0B is the only way to write 0x0B in radix hex, and it counts one digit.
+    remap::Settings seven = MakeSettings(Language::kAsm, "gfedcba", "abcdefg", {.hex = true});
+    EXPECT_EQ(Rewrite(seven, "\tretlw 68\n").out, "\tretlw 0B\n");
+    EXPECT_EQ(Rewrite(seven, "\tretlw 68\n").counts.resized, 1u);
 }
 
 TEST(Rewriter, GivesUpWaitingPastTheLimit) {
