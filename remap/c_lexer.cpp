@@ -59,6 +59,23 @@ const char* CharacterEnd(const char* p, const char* end, bool final) {
 
 }  // namespace
 
+// Where the block comment that goes on at `p` stops on this line: past its "*/", at the line
+// end, or before a last "*" whose "/" may come next. Leaves the state for the caller to set.
+const char* CLexer::BlockCommentEnd(const char* p, const char* end, bool final) {
+    const char* q = p;
+    while (q < end && !IsLineEnd(*q)) {
+        if (*q == '*') {
+            if (q + 1 == end && !final) break;
+            if (q + 1 < end && q[1] == '/') {
+                m_state = State::kCode;
+                return q + 2;
+            }
+        }
+        ++q;
+    }
+    return q;
+}
+
 bool CLexer::Next(const char*& p, const char* end, bool final, Token& token) {
     if (p >= end) return false;
     token.directive = m_directive;
@@ -78,18 +95,7 @@ bool CLexer::Next(const char*& p, const char* end, bool final, Token& token) {
     bool emitted = false;
     switch (m_state) {
         case State::kBlockComment: {
-            const char* q = p;
-            while (q < end && !IsLineEnd(*q)) {
-                if (*q == '*') {
-                    if (q + 1 == end && !final) break;
-                    if (q + 1 < end && q[1] == '/') {
-                        q += 2;
-                        m_state = State::kCode;
-                        break;
-                    }
-                }
-                ++q;
-            }
+            const char* q = BlockCommentEnd(p, end, final);
             if (q == p) return false;
             emitted = Emit(token, TokenKind::kComment, p, q);
             break;
@@ -167,13 +173,14 @@ bool CLexer::Code(const char*& p, const char* end, bool final, Token& token) {
                 if (!final) return false;
                 break;
             }
+            // The comment as far as this line goes, in one token.
             if (p[1] == '*') {
                 m_state = State::kBlockComment;
-                return Emit(token, TokenKind::kComment, p, p + 2);
+                return Emit(token, TokenKind::kComment, p, BlockCommentEnd(p + 2, end, final));
             }
             if (p[1] == '/') {
                 m_state = State::kLineComment;
-                return Emit(token, TokenKind::kComment, p, p + 2);
+                return Emit(token, TokenKind::kComment, p, FindLineEnd(p + 2, end));
             }
             break;
         case '"':

@@ -20,6 +20,7 @@ private:
     enum class State : std::uint8_t { kCode, kBlockComment, kLineComment, kString, kLongWord };
 
     bool Code(const char*& p, const char* end, bool final, Token& token);
+    const char* BlockCommentEnd(const char* p, const char* end, bool final);
 
     State m_state = State::kCode;
     bool m_lineStart = true;   // nothing but blanks since the last line end

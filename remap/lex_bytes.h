@@ -2,26 +2,45 @@
 
 // Byte classes shared by the two lexers.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace remap::lex {
 
+enum : std::uint8_t { kLineEndByte = 1, kBlankByte = 2, kDigitByte = 4, kWordByte = 8 };
+
+// Bytes from 0x80 up are letters of some code page, so they join a name: "Я0x3F" is none.
+inline constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['\n'] = t['\r'] = kLineEndByte;
+    t[' '] = t['\t'] = t['\f'] = t['\v'] = kBlankByte;
+    for (int c = '0'; c <= '9'; ++c) t[c] = kDigitByte | kWordByte;
+    for (int c = 'A'; c <= 'Z'; ++c) t[c] = kWordByte;
+    for (int c = 'a'; c <= 'z'; ++c) t[c] = kWordByte;
+    t['_'] = kWordByte;
+    for (int c = 0x80; c < 0x100; ++c) t[c] = kWordByte;
+    return t;
+}();
+
+inline bool Is(char c, std::uint8_t byteClass) {
+    return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
 inline bool IsLineEnd(char c) {
-    return c == '\n' || c == '\r';
+    return Is(c, kLineEndByte);
 }
 
 inline bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+    return Is(c, kBlankByte);
 }
 
 inline bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
+    return Is(c, kDigitByte);
 }
 
-// Bytes from 0x80 up are letters of some code page, so they join a name: "Я0x3F" is none.
 inline bool IsWordByte(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-           c == '_' || static_cast<unsigned char>(c) >= 0x80;
+    return Is(c, kWordByte);
 }
 
 inline const char* SkipBlanks(const char* p, const char* end) {

@@ -1,16 +1,23 @@
 #include "remap/literal.h"
 
 #include <algorithm>
+#include <array>
 
 namespace remap {
 
 namespace {
 
+constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(99);
+    for (int c = '0'; c <= '9'; ++c) t[c] = static_cast<std::uint8_t>(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c) t[c] = static_cast<std::uint8_t>(c - 'a' + 10);
+    for (int c = 'A'; c <= 'F'; ++c) t[c] = static_cast<std::uint8_t>(c - 'A' + 10);
+    return t;
+}();
+
 int DigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
+    return kDigitValues[static_cast<unsigned char>(c)];
 }
 
 unsigned BaseValue(Base base) {
@@ -33,15 +40,16 @@ bool Evaluate(Literal& literal) {
     if (literal.digits.empty()) return false;
     const unsigned base = BaseValue(literal.base);
     std::uint32_t value = 0;
+    char letter = 0;
     for (const char c : literal.digits) {
-        const int d = DigitValue(c);
-        if (d >= static_cast<int>(base)) return false;
-        value = std::min<std::uint32_t>(value * base + static_cast<unsigned>(d), 0x100);
-        if (d >= 10 && literal.letters == LetterCase::kNone) {
-            literal.letters = c >= 'a' ? LetterCase::kLower : LetterCase::kUpper;
-        }
+        const unsigned d = kDigitValues[static_cast<unsigned char>(c)];
+        if (d >= base) return false;
+        value = value * base + d;
+        if (value > 0xFF) value = 0x100;
+        if (d >= 10 && letter == 0) letter = c;
     }
     literal.value = value;
+    if (letter != 0) literal.letters = letter >= 'a' ? LetterCase::kLower : LetterCase::kUpper;
     return true;
 }
 
@@ -56,8 +64,9 @@ bool StartsWithNoCase(std::string_view text, char first, char second) {
 }
 
 std::size_t CountWhile(std::string_view text, std::size_t from, Base base) {
+    const unsigned limit = BaseValue(base);
     std::size_t end = from;
-    while (end < text.size() && DigitValue(text[end]) < static_cast<int>(BaseValue(base))) ++end;
+    while (end < text.size() && kDigitValues[static_cast<unsigned char>(text[end])] < limit) ++end;
     return end - from;
 }
 
@@ -174,38 +183,75 @@ std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix) {
     return std::nullopt;
 }
 
-std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
-                   LetterCase letters) {
-    std::string digits;
+Literal Literal::Moved(std::string_view text) const {
+    Literal moved = *this;
+    moved.head = text.substr(0, head.size());
+    moved.digits = text.substr(head.size(), digits.size());
+    moved.tail = text.substr(head.size() + digits.size(), tail.size());
+    return moved;
+}
+
+void Format(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
+            std::string& text, std::size_t& counted) {
+    char digits[8];
+    std::size_t size = 0;
+    const auto put = [&](char c) {
+        if (size < sizeof digits) digits[size++] = c;
+    };
+    std::size_t zeros = 0;  // before the digits of a long literal
     switch (literal.base) {
         case Base::kBinary: {
             std::size_t n = literal.digits.size();
             if (n < 8 && value >> n != 0) n = value >> width == 0 ? width : 8;
-            for (std::size_t k = n; k-- > 0;) digits += (k < 8 && (value >> k & 1u)) ? '1' : '0';
+            counted = n;
+            if (n > 8) zeros = n - 8;
+            for (std::size_t k = std::min<std::size_t>(n, 8); k-- > 0;) put((value >> k & 1u) ? '1' : '0');
             break;
         }
         case Base::kHex: {
             std::size_t n = literal.CountedDigits().size();
             if (n < 2 && value >> 4 * n != 0) n = 2;
+            counted = n;
             if (literal.letters != LetterCase::kNone) letters = literal.letters;
             const char* alphabet =
                 letters == LetterCase::kLower ? "0123456789abcdef" : "0123456789ABCDEF";
-            for (std::size_t k = n; k-- > 0;) digits += k < 2 ? alphabet[value >> 4 * k & 0xF] : '0';
-            if (literal.digitFirst && DigitValue(digits[0]) >= 10) digits.insert(0, 1, '0');
-            break;
-        }
-        default:
-            // As many digits as the value needs, unless the literal was written with leading
-            // zeros (D'007' in a column of them): then as many as it had.
-            digits = std::to_string(value);
-            if (literal.digits.size() > digits.size() && literal.digits[0] == '0') {
-                digits.insert(0, literal.digits.size() - digits.size(), '0');
+            const char first = alphabet[n >= 2 ? value >> 4 : value];
+            if (literal.digitFirst && DigitValue(first) >= 10 && n <= 2) put('0');
+            if (n > 2) zeros = n - 2;
+            if (n >= 2) put(alphabet[value >> 4]);
+            put(alphabet[value & 0xF]);
+            // 0B reads as the one digit B.
+            if (literal.digitFirst && n == 2 && size == 2 && DigitValue(digits[1]) >= 10) {
+                counted = 1;
             }
             break;
+        }
+        default: {
+            // As many digits as the value needs, unless the literal was written with leading
+            // zeros (D'007' in a column of them): then as many as it had.
+            char decimal[3];
+            std::size_t n = 0;
+            unsigned v = value;
+            do {
+                decimal[n++] = static_cast<char>('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+            const std::size_t own = literal.digits.size();
+            if (own > n && literal.digits[0] == '0') zeros = own - n;
+            counted = zeros + n;
+            while (n > 0) put(decimal[--n]);
+            break;
+        }
     }
+    text.clear();
+    text.append(literal.head).append(zeros, '0').append(digits, size).append(literal.tail);
+}
+
+std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
+                   LetterCase letters) {
     std::string text;
-    text.reserve(literal.head.size() + digits.size() + literal.tail.size());
-    text.append(literal.head).append(digits).append(literal.tail);
+    std::size_t counted = 0;
+    Format(literal, value, width, letters, text, counted);
     return text;
 }
 

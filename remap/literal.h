@@ -35,6 +35,8 @@ struct Literal {
     bool Wide() const { return value > 0xFF; }
     // The digits as counted for the width of the result.
     std::string_view CountedDigits() const;
+    // The same literal read from a copy of its text, head + digits + tail.
+    Literal Moved(std::string_view text) const;
 };
 
 // A C preprocessing number, or a word of Arduino's binary constants (B00111111). Anything that
@@ -51,5 +53,8 @@ std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix);
 // zeros. `letters` is the case of hexadecimal letters when the literal has none of its own.
 std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
                    LetterCase letters);
+// The same into `text`, with `counted` the digit count written, as CountedDigits counts it.
+void Format(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
+            std::string& text, std::size_t& counted);
 
 }  // namespace remap

@@ -323,6 +323,10 @@ private:
     bool m_inTable = false;
 };
 
+std::size_t DecimalDigits(unsigned value) {
+    return value >= 100 ? 3 : value >= 10 ? 2 : 1;
+}
+
 // A byte order mark starts the input, and no token.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -383,7 +387,7 @@ protected:
         bool active = false;
         std::size_t offset = 0;
         std::size_t size = 0;
-        Radix radix = Radix::kHex;
+        Literal literal;  // its parts point into the input it came from
         std::uint64_t line = 0;
         std::uint64_t column = 0;
     };
@@ -415,7 +419,7 @@ protected:
         if (role.number) {
             Number(token.text, role);
         } else {
-            m_held.append(token.text);
+            Pass(token.text);
         }
         if (token.kind == TokenKind::kLineEnd) {
             ++m_line;
@@ -425,7 +429,23 @@ protected:
             m_column += token.text.size();
         }
         if (role.tableEnds) EndTable();
-        if (m_held.size() > kMaxHeld && HeldFrom() < m_held.size() - kMaxHeld) GiveUpWaiting();
+        if (Waits() && m_held.size() + m_pass.size() - HeldFrom() > kMaxHeld) GiveUpWaiting();
+    }
+
+    // Bytes that stay as they are: tokens in a row are copied in one go.
+    void Pass(std::string_view text) {
+        if (!m_pass.empty() && m_pass.data() + m_pass.size() == text.data()) {
+            m_pass = std::string_view(m_pass.data(), m_pass.size() + text.size());
+            return;
+        }
+        Settle();
+        m_pass = text;
+    }
+
+    // Before anything else is written, and before the input under the passed bytes goes.
+    void Settle() {
+        m_held.append(m_pass);
+        m_pass = {};
     }
 
     // The byte order mark at the start, or false while the bytes at hand cannot tell.
@@ -434,7 +454,7 @@ protected:
         if (std::string_view(p, n) == kByteOrderMark.substr(0, n)) {
             if (n < 3 && !final) return false;
             if (n == 3) {
-                m_held.append(kByteOrderMark);
+                Pass(std::string_view(p, 3));
                 p += 3;
             }
         }
@@ -451,6 +471,7 @@ protected:
 
     // Hands on everything before the first byte still waiting for a decision.
     void Flush(std::string& out) {
+        Settle();
         const std::size_t from = HeldFrom();
         if (from == m_held.size() && out.empty()) {
             out.swap(m_held);
@@ -479,6 +500,10 @@ protected:
     }
 
 private:
+    bool Waits() const {
+        return m_waiting.active || !m_outside.waiting.empty() || !m_inTable.waiting.empty();
+    }
+
     std::size_t HeldFrom() const {
         std::size_t from = m_held.size();
         if (m_waiting.active) from = std::min(from, m_waiting.offset);
@@ -509,21 +534,13 @@ private:
                                                    : ReadAsmLiteral(text, radix);
     }
 
+    // The reasons in this order, so that "--hex rewrites it" is only said where it would.
     std::optional<Reason> Unfit(const Literal& literal) const {
         if (literal.separator) return Reason::kSeparator;
-        switch (literal.base) {
-            case Base::kHex:
-                if (!m_settings.hex) return Reason::kHexNotChosen;
-                break;
-            case Base::kDecimal:
-                if (!m_settings.dec) return Reason::kDecimalNotChosen;
-                break;
-            case Base::kOctal:
-                return Reason::kOctal;
-            case Base::kBinary:
-                break;
-        }
+        if (literal.base == Base::kOctal) return Reason::kOctal;
         if (literal.Wide()) return Reason::kWide;
+        if (literal.base == Base::kHex && !m_settings.hex) return Reason::kHexNotChosen;
+        if (literal.base == Base::kDecimal && !m_settings.dec) return Reason::kDecimalNotChosen;
         return std::nullopt;
     }
 
@@ -535,52 +552,59 @@ private:
             !literal->separator) {
             Learn(group, literal->letters);
         }
-        const bool inScope = role.place == Place::kItem || role.place == Place::kExpression ||
-                             (m_settings.everywhere && role.place == Place::kCode);
+        const bool inScope = m_settings.everywhere ? true
+                                                   : role.place == Place::kItem ||
+                                                         role.place == Place::kExpression;
         if (!literal || !inScope || !m_lineMatches) {
-            m_held.append(text);
+            Pass(text);
             return;
         }
-        std::optional<Reason> reason = Unfit(*literal);
-        if (!reason && role.place == Place::kExpression && !m_settings.everywhere) {
-            reason = Reason::kExpression;
-        }
-        if (reason) {
-            if (inTable) Left(text, *reason, m_line, m_column);
-            m_held.append(text);
+        if (!m_settings.everywhere && role.place == Place::kExpression) {
+            Left(text, Reason::kExpression, m_line, m_column);
+            Pass(text);
             return;
         }
+        Settle();
         const std::size_t offset = m_held.size();
         m_held.append(text);
-        if (role.place == Place::kItem && !m_settings.everywhere) {
-            m_waiting = {true, offset, text.size(), role.radix, m_line, m_column};
+        if (!m_settings.everywhere && role.place == Place::kItem) {
+            m_waiting = {true, offset, text.size(), *literal, m_line, m_column};
             return;
         }
-        Rewrite(*literal, role.radix, offset, text.size(), inTable ? m_inTable : m_outside, m_line,
-                inTable);
+        if (const std::optional<Reason> reason = Unfit(*literal)) {
+            if (inTable && role.place != Place::kIgnored) Left(text, *reason, m_line, m_column);
+            return;
+        }
+        Rewrite(*literal, offset, text.size(), group, m_line, inTable);
     }
 
     // The number waiting is an item, and is rewritten, or part of an expression.
     void Decide(bool item) {
         m_waiting.active = false;
-        const std::string text = m_held.substr(m_waiting.offset, m_waiting.size);
+        // Into the held output, which stays as it is until the literal is replaced.
+        const std::string_view text =
+            std::string_view(m_held).substr(m_waiting.offset, m_waiting.size);
         if (!item) {
             Left(text, Reason::kExpression, m_waiting.line, m_waiting.column);
             return;
         }
-        const std::optional<Literal> literal = Read(text, m_waiting.radix);
-        Rewrite(*literal, m_waiting.radix, m_waiting.offset, m_waiting.size, m_inTable,
-                m_waiting.line, true);
+        const Literal literal = m_waiting.literal.Moved(text);
+        if (const std::optional<Reason> reason = Unfit(literal)) {
+            Left(text, *reason, m_waiting.line, m_waiting.column);
+            return;
+        }
+        Rewrite(literal, m_waiting.offset, m_waiting.size, m_inTable, m_waiting.line, true);
     }
 
-    void Rewrite(const Literal& literal, Radix radix, std::size_t offset, std::size_t size,
-                 CaseGroup& group, std::uint64_t line, bool inTable) {
+    void Rewrite(const Literal& literal, std::size_t offset, std::size_t size, CaseGroup& group,
+                 std::uint64_t line, bool inTable) {
         const std::uint8_t value = m_settings.map.table[literal.value];
         const bool caseWaits = literal.base == Base::kHex && literal.letters == LetterCase::kNone &&
                                group.known == LetterCase::kNone;
-        const std::string text =
-            Format(literal, value, m_settings.map.width,
-                   group.known == LetterCase::kNone ? LetterCase::kUpper : group.known);
+        std::string& text = m_text;
+        std::size_t counted = 0;
+        Format(literal, value, m_settings.map.width,
+               group.known == LetterCase::kNone ? LetterCase::kUpper : group.known, text, counted);
         if (text != std::string_view(m_held).substr(offset, size)) {
             ++m_counts.literals;
             if (line != m_lastChangedLine) {
@@ -589,14 +613,12 @@ private:
             }
         }
         // 07 written as 0E0 still has two digits, while 0x6 written as 0x60 has one more and
-        // 07 written as 0B one fewer: the 0 before a letter only makes it a number.
-        // A decimal literal's count only matters where it was padded with zeros, and is lost
-        // when the new value fills it.
-        const std::optional<Literal> written = Read(text, radix);
-        const auto padded = [](const Literal& l) { return l.digits.size() > 1 && l.digits[0] == '0'; };
+        // 07 written as 0B one fewer. A decimal literal's count only matters where it was
+        // padded with zeros, and is lost when the new value fills it.
+        const bool padded = literal.digits.size() > 1 && literal.digits[0] == '0';
         const bool resized = literal.base == Base::kDecimal
-                                 ? padded(literal) && !padded(*written)
-                                 : written->CountedDigits().size() != literal.CountedDigits().size();
+                                 ? padded && counted == DecimalDigits(value)
+                                 : counted != literal.CountedDigits().size();
         if (resized) ++m_counts.resized;
         if (inTable) ++m_table.rewritten;
         m_held.replace(offset, size, text);
@@ -654,6 +676,8 @@ private:
     Counts m_counts;
     std::uint64_t m_lastChangedLine = 0;
     std::string m_held;  // the output not handed on yet
+    std::string m_text;  // a literal's new text
+    std::string_view m_pass;  // input bytes to go after it as they are
     Waiting m_waiting;
     CaseGroup m_outside;
     CaseGroup m_inTable;
@@ -702,8 +726,15 @@ private:
             }
             if (!m_lexer.Next(p, limit, limitFinal, token)) break;
             m_lineStart = false;
+            // Blanks mean nothing to either language's tables.
+            if (token.kind == TokenKind::kBlank) {
+                Pass(token.text);
+                m_column += token.text.size();
+                continue;
+            }
             Process(token, m_scope.Classify(token));
         }
+        Settle();
         m_input.erase(0, static_cast<std::size_t>(p - begin));
         m_lineEnd -= std::min<std::size_t>(m_lineEnd, static_cast<std::size_t>(p - begin));
     }

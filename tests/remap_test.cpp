@@ -488,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1:19 0x1FF wider than a byte", "1:26 0x3F'FF a digit separator",
                   "1:35 63 decimal (--dec rewrites it)", "1:39 077 octal",
                   "1:44 0x3F part of an expression", "1:51 0x80 part of an expression",
-                  "1:61 6 decimal (--dec rewrites it)", "1:71 7 decimal (--dec rewrites it)",
+                  "1:61 6 part of an expression", "1:71 7 decimal (--dec rewrites it)",
                   "1:11 partly 1/8"}},
         NoteCase{"nothing_outside_the_tables", Language::kC, {},
                  "x = 0x3F; f(63); y = {0b00000111};", {}},
