@@ -20,8 +20,8 @@ std::function<bool(std::string_view)> MakeLineFilter(const std::string& pattern)
     options.set_log_errors(false);
     auto regex = std::make_shared<const RE2>(pattern, options);
     if (!regex->ok()) {
-        throw BadUsage("--match \"" + pattern + "\": not a regular expression (" +
-                       regex->error() + ")");
+        throw BadUsage("--match \"" + pattern + "\": not a regular expression (" + regex->error() +
+                       ")");
     }
     return [regex](std::string_view line) {
         return RE2::PartialMatch(re2::StringPiece(line.data(), line.size()), *regex);
@@ -40,7 +40,8 @@ std::function<bool(std::string_view)> MakeLineFilter(const std::string& pattern)
                        "\": this build of dispcode-cli takes --match as plain text only, "
                        "without \\ ^ $ . | ? * + ( ) [ ] { }");
     }
-    return [pattern](std::string_view line) { return line.find(pattern) != std::string_view::npos; };
+    return
+        [pattern](std::string_view line) { return line.find(pattern) != std::string_view::npos; };
 }
 
 bool LineFilterTakesRegex() {

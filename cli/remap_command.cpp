@@ -210,16 +210,18 @@ int RemapCommand::Run() {
             if (file == "-") {
                 if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
                 if (!language) {
-                    throw BadUsage("standard input: say which language it is with --lang c or "
-                                   "--lang asm");
+                    throw BadUsage(
+                        "standard input: say which language it is with --lang c or "
+                        "--lang asm");
                 }
                 languages.push_back(*language);
                 continue;
             }
             const auto named = language ? language : remap::LanguageOfPath(file);
             if (!named) {
-                throw BadUsage(file + ": cannot tell the language from the name; say which it "
-                                      "is with --lang c or --lang asm");
+                throw BadUsage(file +
+                               ": cannot tell the language from the name; say which it "
+                               "is with --lang c or --lang asm");
             }
             languages.push_back(*named);
             // Rewriting one file twice would remap it twice; to standard output, a file

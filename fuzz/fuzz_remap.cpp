@@ -117,7 +117,8 @@ std::string UpperHex(std::string s) {
 bool StandsAt(const std::string& text, const remap::Note& note, const std::string& literal) {
     std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     for (std::uint64_t line = 1; line < note.line && at < text.size(); ++at) {
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
+        if (text[at] == '\n' ||
+            (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
             ++line;
         }
     }

@@ -127,7 +127,8 @@ std::optional<Literal> ReadCLiteral(std::string_view text) {
 std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix) {
     if (text.empty()) return std::nullopt;
     Literal literal;
-    const auto finish = [&](Base base, std::size_t head, std::size_t tail) -> std::optional<Literal> {
+    const auto finish = [&](Base base, std::size_t head,
+                            std::size_t tail) -> std::optional<Literal> {
         if (head + tail > text.size()) return std::nullopt;
         literal.base = base;
         literal.head = text.substr(0, head);
@@ -205,7 +206,8 @@ void Format(const Literal& literal, std::uint8_t value, std::size_t width, Lette
             if (n < 8 && value >> n != 0) n = value >> width == 0 ? width : 8;
             counted = n;
             if (n > 8) zeros = n - 8;
-            for (std::size_t k = std::min<std::size_t>(n, 8); k-- > 0;) put((value >> k & 1u) ? '1' : '0');
+            for (std::size_t k = std::min<std::size_t>(n, 8); k-- > 0;)
+                put((value >> k & 1u) ? '1' : '0');
             break;
         }
         case Base::kHex: {

@@ -28,8 +28,8 @@ struct Literal {
     // (3Fh, or a bare 3F in radix hex). Its first digit is a 0 that is not counted when it
     // only stands before a letter: 0E0h has the two digits E0.
     bool digitFirst = false;
-    bool separator = false;    // 0b0011'1111: one number, never rewritten
-    std::uint32_t value = 0;   // saturated: anything above 0xFF reads as 0x100
+    bool separator = false;                  // 0b0011'1111: one number, never rewritten
+    std::uint32_t value = 0;                 // saturated: anything above 0xFF reads as 0x100
     LetterCase letters = LetterCase::kNone;  // of the hexadecimal digits
 
     bool Wide() const { return value > 0xFF; }

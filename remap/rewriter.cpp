@@ -552,9 +552,9 @@ private:
             !literal->separator) {
             Learn(group, literal->letters);
         }
-        const bool inScope = m_settings.everywhere ? true
-                                                   : role.place == Place::kItem ||
-                                                         role.place == Place::kExpression;
+        const bool inScope = m_settings.everywhere
+                                 ? true
+                                 : role.place == Place::kItem || role.place == Place::kExpression;
         if (!literal || !inScope || !m_lineMatches) {
             Pass(text);
             return;
@@ -675,8 +675,8 @@ private:
     std::function<void(const Note&)> m_notes;
     Counts m_counts;
     std::uint64_t m_lastChangedLine = 0;
-    std::string m_held;  // the output not handed on yet
-    std::string m_text;  // a literal's new text
+    std::string m_held;       // the output not handed on yet
+    std::string m_text;       // a literal's new text
     std::string_view m_pass;  // input bytes to go after it as they are
     Waiting m_waiting;
     CaseGroup m_outside;
@@ -760,7 +760,8 @@ private:
             note.column = m_column;
             Tell(note);
         } else {
-            m_lineMatches = m_settings.match(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
+            m_lineMatches =
+                m_settings.match(std::string_view(p, static_cast<std::size_t>(lineEnd - p)));
             m_lineEnd = static_cast<std::size_t>(lineEnd + n - m_input.data());
         }
         return true;
@@ -768,7 +769,7 @@ private:
 
     Lexer m_lexer;
     Scope m_scope;
-    std::string m_input;      // the bytes not read yet
+    std::string m_input;        // the bytes not read yet
     std::size_t m_lineEnd = 0;  // with a line filter: the end of the line at hand
     bool m_longLine = false;
 };

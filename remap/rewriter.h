@@ -65,7 +65,7 @@ struct Note {
         kLineTooLong,      // a line that the line filter was not asked about
     };
     Kind kind = Kind::kLeft;
-    std::uint64_t line = 0;  // from 1
+    std::uint64_t line = 0;    // from 1
     std::uint64_t column = 0;  // from 1, in bytes; a byte order mark is not counted
     std::string_view literal;
     Reason reason = Reason::kWide;
