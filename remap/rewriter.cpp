@@ -244,10 +244,11 @@ private:
                EqualsNoCase(word, "db") || EqualsNoCase(word, "data") || EqualsNoCase(word, "de");
     }
 
+    // gpasm takes the long names too.
     void SetRadix(std::string_view word) {
-        if (EqualsNoCase(word, "hex")) m_radix = Radix::kHex;
-        if (EqualsNoCase(word, "dec")) m_radix = Radix::kDecimal;
-        if (EqualsNoCase(word, "oct")) m_radix = Radix::kOctal;
+        if (EqualsNoCase(word, "hex") || EqualsNoCase(word, "hexadecimal")) m_radix = Radix::kHex;
+        if (EqualsNoCase(word, "dec") || EqualsNoCase(word, "decimal")) m_radix = Radix::kDecimal;
+        if (EqualsNoCase(word, "oct") || EqualsNoCase(word, "octal")) m_radix = Radix::kOctal;
     }
 
     void Word(std::string_view word, Role& role) {

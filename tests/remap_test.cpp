@@ -522,9 +522,9 @@ INSTANTIATE_TEST_SUITE_P(
                    kA,
                    {.hex = true, .dec = true},
                    "\tretlw 6\n\tradix dec\n\tretlw 6\n\tlist p=16f84a, r=oct\n\tretlw 6\n"
-                   "\tLIST R = HEX\n\tretlw 3F\n",
+                   "\tLIST R = HEX\n\tretlw 3F\n\tradix decimal\n\tretlw 6\n",
                    "\tretlw 60\n\tradix dec\n\tretlw 96\n\tlist p=16f84a, r=oct\n\tretlw 6\n"
-                   "\tLIST R = HEX\n\tretlw 0FC\n"},
+                   "\tLIST R = HEX\n\tretlw 0FC\n\tradix decimal\n\tretlw 96\n"},
         SourceCase{"hex_forms_and_single_digits",
                    Language::kAsm,
                    kP,
