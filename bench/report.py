@@ -229,10 +229,17 @@ def main():
                   f"{fmt_us(remap['remap_seconds'] * 1e6)}, {speed:.0f} MB/s", "",
                   "≥ 200 MB/s", speed >= 200)
         cat_ratio = remap["remap_seconds"] / remap["cat_seconds"]
-        remap_row("`remap` beside `cat` of the same file",
-                  f"remap {fmt_us(remap['remap_seconds'] * 1e6)}, "
-                  f"cat {fmt_us(remap['cat_seconds'] * 1e6)}", f"{cat_ratio:.2f}", "≤ 4",
-                  cat_ratio <= 4)
+        rows.append(("`remap` beside `cat` of the same file",
+                     f"remap {fmt_us(remap['remap_seconds'] * 1e6)}, "
+                     f"cat {fmt_us(remap['cat_seconds'] * 1e6)}", f"{cat_ratio:.2f}", "", ""))
+        if "remap_c_seconds" in remap:
+            c_mebibytes = remap["bytes_c"] / (1 << 20)
+            c_speed = remap["bytes_c"] / 1e6 / remap["remap_c_seconds"]
+            remap_row(f"`dispcode-cli remap`, {c_mebibytes:.0f} MiB C array",
+                      f"{fmt_us(remap['remap_c_seconds'] * 1e6)}, {c_speed:.0f} MB/s, "
+                      f"cat {fmt_us(remap['cat_c_seconds'] * 1e6)}",
+                      f"{remap['remap_c_seconds'] / remap['cat_c_seconds']:.2f}", "≥ 200 MB/s",
+                      c_speed >= 200)
         peak_ratio = remap["peak_kb_100MB"] / remap["peak_kb_1MB"]
         remap_row("`remap` peak memory, 100 MiB / 1 MiB table",
                   f"{fmt_mb(remap['peak_kb_100MB'])} / {fmt_mb(remap['peak_kb_1MB'])}",

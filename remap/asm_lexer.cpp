@@ -92,6 +92,8 @@ bool AsmLexer::Next(const char*& p, const char* end, bool final, Token& token) {
 
 bool AsmLexer::Code(const char*& p, const char* end, bool final, Token& token) {
     const char c = *p;
+    // Most tokens are names and numbers.
+    if (IsWordByte(c)) return Word(p, end, final, token);
     if (IsBlank(c)) return Emit(token, TokenKind::kBlank, p, SkipBlanks(p, end));
     if (c == ';') {
         m_state = State::kComment;
@@ -112,8 +114,13 @@ bool AsmLexer::Code(const char*& p, const char* end, bool final, Token& token) {
         const bool number = p + 1 < end && (c == '.' ? IsDigit(p[1]) : IsWordByte(p[1]));
         if (!number) return Emit(token, TokenKind::kPunct, p, p + 1);
     }
-    if (!IsWordByte(c) && c != '.' && c != '$') return Emit(token, TokenKind::kPunct, p, p + 1);
+    if (c != '.' && c != '$') return Emit(token, TokenKind::kPunct, p, p + 1);
+    return Word(p, end, final, token);
+}
 
+// A name or a number at `p`, which starts with a name's byte, "." or "$".
+bool AsmLexer::Word(const char*& p, const char* end, bool final, Token& token) {
+    const char c = *p;
     const char* q = SkipWord(p + 1, end);
     if (q == end && !final) {
         if (end - p < static_cast<std::ptrdiff_t>(kMaxHeldToken)) return false;

@@ -18,6 +18,7 @@ private:
     enum class State : std::uint8_t { kCode, kComment, kString, kLongWord };
 
     bool Code(const char*& p, const char* end, bool final, Token& token);
+    bool Word(const char*& p, const char* end, bool final, Token& token);
 
     State m_state = State::kCode;
 };

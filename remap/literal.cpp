@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace remap {
 
@@ -36,8 +37,23 @@ unsigned BaseValue(Base base) {
 
 // Fills in the value and letter case of `literal.digits`, or returns false when a digit does
 // not belong to its base or there is none.
+// Whether the eight bytes at `digits` are all "0" or "1", and their value.
+bool EightBits(const char* digits, std::uint32_t& value) {
+    std::uint64_t bytes;
+    std::memcpy(&bytes, digits, 8);
+    // Each byte is a digit exactly when it is 0x30 with at most its low bit added.
+    if ((bytes & 0xFEFEFEFEFEFEFEFEu) != 0x3030303030303030u) return false;
+    value = 0;
+    for (int k = 0; k < 8; ++k) value = value << 1 | static_cast<std::uint32_t>(digits[k] & 1);
+    return true;
+}
+
 bool Evaluate(Literal& literal) {
     if (literal.digits.empty()) return false;
+    // The usual table entry, b'00111111' or 0b00111111, at a glance.
+    if (literal.base == Base::kBinary && literal.digits.size() == 8) {
+        return EightBits(literal.digits.data(), literal.value);
+    }
     const unsigned base = BaseValue(literal.base);
     std::uint32_t value = 0;
     char letter = 0;
@@ -192,8 +208,8 @@ Literal Literal::Moved(std::string_view text) const {
     return moved;
 }
 
-void Format(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
-            std::string& text, std::size_t& counted) {
+void FormatDigits(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
+                  std::string& text, std::size_t& counted) {
     char digits[8];
     std::size_t size = 0;
     const auto put = [&](char c) {
@@ -222,10 +238,6 @@ void Format(const Literal& literal, std::uint8_t value, std::size_t width, Lette
             if (n > 2) zeros = n - 2;
             if (n >= 2) put(alphabet[value >> 4]);
             put(alphabet[value & 0xF]);
-            // 0B reads as the one digit B.
-            if (literal.digitFirst && n == 2 && size == 2 && DigitValue(digits[1]) >= 10) {
-                counted = 1;
-            }
             break;
         }
         default: {
@@ -246,14 +258,21 @@ void Format(const Literal& literal, std::uint8_t value, std::size_t width, Lette
         }
     }
     text.clear();
-    text.append(literal.head).append(zeros, '0').append(digits, size).append(literal.tail);
+    text.append(zeros, '0').append(digits, size);
+    // As the digits read back: the 0 of 0B or 0DE only makes a number of them.
+    if (literal.base == Base::kHex && literal.digitFirst && text.size() > 1 && text[0] == '0' &&
+        DigitValue(text[1]) >= 10) {
+        counted = text.size() - 1;
+    }
 }
 
 std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
                    LetterCase letters) {
-    std::string text;
+    std::string digits;
     std::size_t counted = 0;
-    Format(literal, value, width, letters, text, counted);
+    FormatDigits(literal, value, width, letters, digits, counted);
+    std::string text(literal.head);
+    text.append(digits).append(literal.tail);
     return text;
 }
 

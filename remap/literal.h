@@ -53,8 +53,9 @@ std::optional<Literal> ReadAsmLiteral(std::string_view text, Radix radix);
 // zeros. `letters` is the case of hexadecimal letters when the literal has none of its own.
 std::string Format(const Literal& literal, std::uint8_t value, std::size_t width,
                    LetterCase letters);
-// The same into `text`, with `counted` the digit count written, as CountedDigits counts it.
-void Format(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
-            std::string& text, std::size_t& counted);
+// The digits of Format alone, in place of `literal.digits`, into `digits`; `counted` is their
+// count as CountedDigits counts it.
+void FormatDigits(const Literal& literal, std::uint8_t value, std::size_t width, LetterCase letters,
+                  std::string& digits, std::size_t& counted);
 
 }  // namespace remap

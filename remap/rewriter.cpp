@@ -373,7 +373,11 @@ std::string_view ReasonText(Reason reason) {
 class Rewriter::Engine {
 public:
     Engine(const Settings& settings, std::function<void(const Note&)> notes)
-        : m_settings(settings), m_notes(std::move(notes)) {}
+        : m_settings(settings), m_notes(std::move(notes)) {
+        for (unsigned v = 0; v < 256; ++v) {
+            for (unsigned k = 0; k < 8; ++k) m_eightBits[v][k] = (v >> (7 - k) & 1) ? '1' : '0';
+        }
+    }
     virtual ~Engine() = default;
 
     virtual void Feed(std::string_view data, std::string& out) = 0;
@@ -576,7 +580,7 @@ private:
             if (inTable && role.place != Place::kIgnored) Left(text, *reason, m_line, m_column);
             return;
         }
-        Rewrite(*literal, offset, text.size(), group, m_line, inTable);
+        Rewrite(*literal, offset, group, m_line, inTable);
     }
 
     // The number waiting is an item, and is rewritten, or part of an expression.
@@ -594,37 +598,50 @@ private:
             Left(text, *reason, m_waiting.line, m_waiting.column);
             return;
         }
-        Rewrite(literal, m_waiting.offset, m_waiting.size, m_inTable, m_waiting.line, true);
+        Rewrite(literal, m_waiting.offset, m_inTable, m_waiting.line, true);
     }
 
-    void Rewrite(const Literal& literal, std::size_t offset, std::size_t size, CaseGroup& group,
-                 std::uint64_t line, bool inTable) {
+    void Rewrite(const Literal& literal, std::size_t offset, CaseGroup& group, std::uint64_t line,
+                 bool inTable) {
         const std::uint8_t value = m_settings.map.table[literal.value];
         const bool caseWaits = literal.base == Base::kHex && literal.letters == LetterCase::kNone &&
                                group.known == LetterCase::kNone;
-        std::string& text = m_text;
-        std::size_t counted = 0;
-        Format(literal, value, m_settings.map.width,
-               group.known == LetterCase::kNone ? LetterCase::kUpper : group.known, text, counted);
-        if (text != std::string_view(m_held).substr(offset, size)) {
+        std::string& digits = m_text;
+        std::size_t counted = 8;
+        if (literal.base == Base::kBinary && literal.digits.size() == 8) {
+            digits.assign(m_eightBits[value].data(), 8);
+        } else {
+            FormatDigits(literal, value, m_settings.map.width,
+                         group.known == LetterCase::kNone ? LetterCase::kUpper : group.known,
+                         digits, counted);
+        }
+        // 07 written as 0E0 still has two digits, while 0x6 written as 0x60 has one more and
+        // 07 written as 0B one fewer. A decimal literal's count only matters where it was
+        // padded with zeros, and is lost when the new value fills it. Worked out before the
+        // held output changes under `literal`.
+        const bool padded = literal.digits.size() > 1 && literal.digits[0] == '0';
+        const bool resized = literal.base == Base::kDecimal
+                                 ? padded && counted == DecimalDigits(value)
+                                 : counted != literal.CountedDigits().size();
+        // Only the digits change; the prefix, quotes and suffix stay where they are.
+        const std::size_t at = offset + literal.head.size();
+        const std::size_t old = literal.digits.size();
+        if (std::string_view(m_held).substr(at, old) != digits) {
             ++m_counts.literals;
             if (line != m_lastChangedLine) {
                 ++m_counts.lines;
                 m_lastChangedLine = line;
             }
+            if (digits.size() == old) {
+                std::memcpy(m_held.data() + at, digits.data(), old);
+            } else {
+                m_held.replace(at, old, digits);
+            }
         }
-        // 07 written as 0E0 still has two digits, while 0x6 written as 0x60 has one more and
-        // 07 written as 0B one fewer. A decimal literal's count only matters where it was
-        // padded with zeros, and is lost when the new value fills it.
-        const bool padded = literal.digits.size() > 1 && literal.digits[0] == '0';
-        const bool resized = literal.base == Base::kDecimal
-                                 ? padded && counted == DecimalDigits(value)
-                                 : counted != literal.CountedDigits().size();
         if (resized) ++m_counts.resized;
         if (inTable) ++m_table.rewritten;
-        m_held.replace(offset, size, text);
-        if (caseWaits && text.find_first_of("ABCDEF") != std::string::npos) {
-            group.waiting.emplace_back(offset, text.size());
+        if (caseWaits && digits.find_first_of("ABCDEF") != std::string::npos) {
+            group.waiting.emplace_back(at, digits.size());
         }
     }
 
@@ -676,9 +693,10 @@ private:
     std::function<void(const Note&)> m_notes;
     Counts m_counts;
     std::uint64_t m_lastChangedLine = 0;
-    std::string m_held;       // the output not handed on yet
-    std::string m_text;       // a literal's new text
-    std::string_view m_pass;  // input bytes to go after it as they are
+    std::string m_held;                                // the output not handed on yet
+    std::string m_text;                                // a literal's new digits
+    std::array<std::array<char, 8>, 256> m_eightBits;  // every byte as eight binary digits
+    std::string_view m_pass;                           // input bytes to go after it as they are
     Waiting m_waiting;
     CaseGroup m_outside;
     CaseGroup m_inTable;

@@ -44,6 +44,10 @@ _dispcode_cli() {
             mapfile -t COMPREPLY < <(compgen -W "retlw" -- "$cur")
             return
             ;;
+        --lang)
+            mapfile -t COMPREPLY < <(compgen -W "c asm" -- "$cur")
+            return
+            ;;
         --backup)
             mapfile -t COMPREPLY < <(compgen -W ".orig .bak" -- "$cur")
             return
@@ -63,8 +67,8 @@ _dispcode_cli() {
             options="--to --from --invert --input-encoding --encoding --help"
             ;;
         remap)
-            options="--from --to --hex --dec --invert --match -i --in-place --backup --verbose"
-            options+=" --check --help"
+            options="--from --to --lang --hex --dec --everywhere --invert --match -i --in-place"
+            options+=" --backup --verbose --check --help"
             ;;
         show)
             options="--order --help"

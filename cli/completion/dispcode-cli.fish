@@ -22,12 +22,14 @@ complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -l from 
 complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -l invert -d 'Flip 0 and 1, for common anode'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from reorder remap' -F
 
-complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l hex -d 'Also rewrite hexadecimal bytes'
-complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l dec -d 'Also rewrite decimal bytes of C lists'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l lang -x -a 'c asm' -d 'The language of the sources'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l hex -d 'Also rewrite hexadecimal literals'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l dec -d 'Also rewrite decimal literals'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l everywhere -d 'Rewrite in all code, not only the tables'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l match -x -a 'retlw' -d 'Rewrite only lines that match'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -s i -l in-place -d 'Rewrite each file in place'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l backup -x -a '.orig .bak' -d 'Keep the old file with this suffix'
-complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l verbose -d 'Tell how many literals changed'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l verbose -d 'Name the table literals left, count the changes'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l check -d 'Change nothing, exit 1 if anything would'
 
 complete -c dispcode-cli -n '__fish_seen_subcommand_from show' -l order -x -a 'abcdefgp pgfedcba' -d 'The segment order of the line'
