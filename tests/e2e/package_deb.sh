@@ -117,7 +117,7 @@ echo "Depends: $depends"
 # dpkg-shlibdeps finds the libraries; the platform plugin that Qt loads at run time is named
 # by hand.
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libre2-9 qt6-qpa-plugins; do
     grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 
