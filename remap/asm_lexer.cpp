@@ -8,13 +8,6 @@ using namespace lex;
 
 namespace {
 
-bool Emit(Token& token, TokenKind kind, const char*& p, const char* end) {
-    token.kind = kind;
-    token.text = std::string_view(p, static_cast<std::size_t>(end - p));
-    p = end;
-    return true;
-}
-
 // The end of b'0101', h'3F', d'63' or o'17' whose quote is at `quote`: past the closing quote
 // when only a name's bytes stand before it, else `quote`; nullptr when the bytes at hand cannot
 // tell.
@@ -26,25 +19,6 @@ const char* QuotedNumberEnd(const char* quote, const char* end, bool final) {
         if (!IsWordByte(*q)) return quote;
     }
     return quote;
-}
-
-// The end of the character constant at the quote `p` ('a', or after the A of A'a'): past the
-// next quote on the line, or `p` itself when there is none; nullptr when the bytes at hand
-// cannot tell. Only quotes and line ends decide it, never the digits between, so a rewritten
-// number cannot turn code into a constant or back.
-const char* CharacterEnd(const char* p, const char* end, bool final) {
-    for (const char* q = p + 1; q - p < static_cast<std::ptrdiff_t>(kMaxHeldToken);) {
-        if (q >= end) return final ? p : nullptr;
-        if (IsLineEnd(*q)) return p;
-        if (*q == '\\') {
-            if (q + 1 < end && IsLineEnd(q[1])) return p;
-            q += 2;
-            continue;
-        }
-        if (*q == '\'') return q + 1;
-        ++q;
-    }
-    return p;
 }
 
 }  // namespace

@@ -8,13 +8,6 @@ using namespace lex;
 
 namespace {
 
-bool Emit(Token& token, TokenKind kind, const char*& p, const char* end) {
-    token.kind = kind;
-    token.text = std::string_view(p, static_cast<std::size_t>(end - p));
-    p = end;
-    return true;
-}
-
 // The end of the preprocessing number at `p`, or nullptr when it may go on past `end`.
 const char* NumberEnd(const char* p, const char* end, bool final) {
     const char* q = p + 1;
@@ -36,25 +29,6 @@ const char* NumberEnd(const char* p, const char* end, bool final) {
         }
     }
     return final ? q : nullptr;
-}
-
-// The end of the character constant at the quote `p`: past the next quote on the line, or
-// `p` + 1 when there is none (an apostrophe in the text of an #error line), or nullptr when the
-// bytes at hand cannot tell. Only quotes and line ends decide it, never the digits between,
-// so a rewritten number cannot turn text into a constant or back.
-const char* CharacterEnd(const char* p, const char* end, bool final) {
-    for (const char* q = p + 1; q - p < static_cast<std::ptrdiff_t>(kMaxHeldToken);) {
-        if (q >= end) return final ? p + 1 : nullptr;
-        if (IsLineEnd(*q)) return p + 1;
-        if (*q == '\\') {
-            if (q + 1 < end && IsLineEnd(q[1])) return p + 1;
-            q += 2;
-            continue;
-        }
-        if (*q == '\'') return q + 1;
-        ++q;
-    }
-    return p + 1;
 }
 
 }  // namespace
@@ -189,7 +163,8 @@ bool CLexer::Code(const char*& p, const char* end, bool final, Token& token) {
         case '\'': {
             const char* q = CharacterEnd(p, end, final);
             if (q == nullptr) return false;
-            return Emit(token, q == p + 1 ? TokenKind::kPunct : TokenKind::kText, p, q);
+            if (q == p) break;
+            return Emit(token, TokenKind::kText, p, q);
         }
         case '#':
             if (m_lineStart && !m_directive) {

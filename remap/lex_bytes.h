@@ -1,10 +1,12 @@
 #pragma once
 
-// Byte classes shared by the two lexers.
+// What the two lexers share: the classes of bytes, and the scans both languages make alike.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "remap/token.h"
 
 namespace remap::lex {
 
@@ -64,6 +66,33 @@ inline std::size_t LineEndSize(const char* p, const char* end, bool final) {
     if (*p == '\n') return 1;
     if (p + 1 < end) return p[1] == '\n' ? 2 : 1;
     return final ? 1 : 0;
+}
+
+// Makes [p, end) the token, of `kind`, and moves past it.
+inline bool Emit(Token& token, TokenKind kind, const char*& p, const char* end) {
+    token.kind = kind;
+    token.text = std::string_view(p, static_cast<std::size_t>(end - p));
+    p = end;
+    return true;
+}
+
+// The end of the character constant whose quote is at `p`: past the next quote on the line,
+// or `p` itself when there is none (an apostrophe in the text of an #error line), or nullptr
+// when the bytes at hand cannot tell. Only quotes and line ends decide it, never the digits
+// between, so a rewritten number cannot turn code into a constant or back.
+inline const char* CharacterEnd(const char* p, const char* end, bool final) {
+    for (const char* q = p + 1; static_cast<std::size_t>(q - p) < kMaxHeldToken;) {
+        if (q >= end) return final ? p : nullptr;
+        if (IsLineEnd(*q)) return p;
+        if (*q == '\\') {
+            if (q + 1 < end && IsLineEnd(q[1])) return p;
+            q += 2;
+            continue;
+        }
+        if (*q == '\'') return q + 1;
+        ++q;
+    }
+    return p;
 }
 
 }  // namespace remap::lex

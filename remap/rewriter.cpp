@@ -392,7 +392,7 @@ protected:
         bool active = false;
         std::size_t offset = 0;
         std::size_t size = 0;
-        Literal literal;  // its parts point into the input it came from
+        Literal literal;  // only the sizes of its parts still hold: their bytes have moved
         std::uint64_t line = 0;
         std::uint64_t column = 0;
     };
