@@ -1,0 +1,23 @@
+#pragma once
+
+// Messages on standard error in the form compilers and GNU tools use, so that editors, Make
+// and CI logs point at the place: "FILE:LINE:COLUMN: message", or "FILE: message".
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// `text` with every control character (and DEL) written as a C escape (\t, \n, \x1b), so
+// that a file name or a line from a file cannot drive the terminal it is shown on.
+std::string Printable(std::string_view text);
+
+// The name of standard input in a located message.
+constexpr std::string_view kStandardInputName = "<stdin>";
+
+// "FILE:LINE:COLUMN: ", the file name made printable; `column` 0 leaves the column out, and
+// `line` 0 the line.
+std::string Located(std::string_view file, std::uint64_t line = 0, std::uint64_t column = 0);
+
+}  // namespace cli
