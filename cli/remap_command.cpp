@@ -8,6 +8,8 @@
 
 #include "cli/file_ops.h"
 #include "cli/line_filter.h"
+#include "cli/message.h"
+#include "cli/platform.h"
 #include "cli/text_io.h"
 #include "remap/rewriter.h"
 
@@ -15,14 +17,23 @@ namespace cli {
 
 namespace {
 
+// As diff and cmp: with --check, 1 says that something would change and 2 that something went
+// wrong; without it, 1 is a failure.
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
+constexpr int kExitTrouble = 2;
 constexpr int kExitBadUsage = 2;
 constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
-    std::fprintf(stderr, "dispcode-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "dispcode-cli: %s\n", Printable(message).c_str());
 }
+
+// Writing standard output failed: nothing after it can be delivered, so the run stops.
+class OutputError : public IoError {
+public:
+    using IoError::IoError;
+};
 
 std::string Counted(std::uint64_t n, const char* noun) {
     return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
@@ -47,12 +58,40 @@ void RequireSegments(const remap::Order& order, const remap::Order& other, const
     }
 }
 
-void WriteAll(std::string_view data, std::FILE* out, const std::string& name) {
-    if (data.empty()) return;
-    if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
-        throw IoError("cannot write " + name + ": " + std::strerror(errno));
+// Into the new file of -i, or straight to standard output, so that a terminal sees each line
+// as soon as it is rewritten.
+class Output {
+public:
+    static Output ToFile(std::FILE* file, std::string name) {
+        return Output(file, std::move(name));
     }
-}
+    static Output ToStandardOutput() { return Output(nullptr, "standard output"); }
+    static Output Nowhere() {
+        Output out(nullptr, "");
+        out.m_discard = true;
+        return out;
+    }
+
+    void Write(std::string_view data) const {
+        if (data.empty() || m_discard) return;
+        if (m_file == nullptr) {
+            const std::string error =
+                platform::WriteAll(platform::kStandardOutput, data.data(), data.size());
+            if (!error.empty()) throw OutputError("cannot write standard output: " + error);
+            return;
+        }
+        if (std::fwrite(data.data(), 1, data.size(), m_file) != data.size()) {
+            throw IoError("cannot write " + m_name + ": " + std::strerror(errno));
+        }
+    }
+
+private:
+    Output(std::FILE* file, std::string name) : m_file(file), m_name(std::move(name)) {}
+
+    std::FILE* m_file;
+    std::string m_name;
+    bool m_discard = false;
+};
 
 // Tells the notes of one input on standard error, in the form compilers use, so that editors
 // and build logs point at the place.
@@ -61,13 +100,12 @@ public:
     NotePrinter(std::string name, bool verbose) : m_name(std::move(name)), m_verbose(verbose) {}
 
     void operator()(const remap::Note& note) const {
-        const std::string place =
-            m_name + ":" + std::to_string(note.line) + ":" + std::to_string(note.column) + ": ";
+        const std::string place = Located(m_name, note.line, note.column);
         switch (note.kind) {
             case remap::Note::Kind::kLeft:
                 if (!m_verbose) return;
-                std::fprintf(stderr, "%sleft %.*s as it is: %.*s\n", place.c_str(),
-                             static_cast<int>(note.literal.size()), note.literal.data(),
+                std::fprintf(stderr, "%sleft %s as it is: %.*s\n", place.c_str(),
+                             Printable(note.literal).c_str(),
                              static_cast<int>(remap::ReasonText(note.reason).size()),
                              remap::ReasonText(note.reason).data());
                 return;
@@ -93,23 +131,24 @@ private:
     bool m_verbose;
 };
 
-// Rewrites all of `in` into `out` (nothing is written without one) and returns what changed.
-remap::Counts Rewrite(const remap::Settings& settings, const NotePrinter& notes, std::FILE* in,
-                      const std::string& inName, std::FILE* out, const std::string& outName) {
+// Rewrites all of `in` into `out` and returns what changed. Reads what the descriptor has,
+// never waiting for a full buffer, so that at a terminal each line is answered when it is
+// complete and one end-of-input ends the run.
+remap::Counts Rewrite(const remap::Settings& settings, const NotePrinter& notes,
+                      platform::Handle in, const std::string& inName, const Output& out) {
     remap::Rewriter rewriter(settings, notes);
     std::string buffer(kReadSize, '\0');
     std::string result;
     for (;;) {
-        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        const std::size_t n = platform::ReadSome(in, buffer.data(), buffer.size(), inName);
         if (n == 0) break;
         result.clear();
         rewriter.Feed(std::string_view(buffer.data(), n), result);
-        if (out != nullptr) WriteAll(result, out, outName);
+        out.Write(result);
     }
-    if (std::ferror(in)) throw IoError("cannot read " + inName + ": " + std::strerror(errno));
     result.clear();
     rewriter.Finish(result);
-    if (out != nullptr) WriteAll(result, out, outName);
+    out.Write(result);
     return rewriter.counts();
 }
 
@@ -174,13 +213,15 @@ RemapCommand::RemapCommand(CLI::App& app) {
                         "and tell how many files, lines and literals changed");
     m_command->add_flag("--check", m_check,
                         "Change and write nothing; name each file that would change, and exit "
-                        "with 1 if any would");
+                        "with 1 if any would, 2 if a file cannot be read");
     m_command->add_option("FILE", m_files, "Sources to read; - or nothing for standard input")
         ->type_name("");
     m_command->footer(
         "A table in which some literals change and others cannot is named on standard error "
-        "whatever the options. Exit status: 0 done (with --check: nothing would change), 1 a "
-        "literal would change (--check) or a file cannot be read or written, 2 bad usage.");
+        "whatever the options. A file that cannot be read or written is named and the other "
+        "files are still done. Exit status: 0 done, 1 a file could not be read or written, 2 "
+        "bad usage; with --check, as diff: 0 nothing would change, 1 something would, 2 a file "
+        "cannot be read or bad usage.");
 }
 
 int RemapCommand::Run() {
@@ -242,6 +283,7 @@ int RemapCommand::Run() {
 
     remap::Counts total;
     std::size_t changedFiles = 0;
+    std::size_t failedFiles = 0;
     const auto tell = [&](const std::string& name, const remap::Counts& counts) {
         total.literals += counts.literals;
         total.lines += counts.lines;
@@ -256,57 +298,63 @@ int RemapCommand::Run() {
             Say(message);
         }
     };
+    // One file that cannot be read or written stops only itself, as with sed, chmod and gzip:
+    // the others are still rewritten, and the exit status tells of the failure.
+    const auto fail = [&](const IoError& e) {
+        Say(e.what());
+        ++failedFiles;
+    };
+    const bool toStandardOutput = !m_inPlace && !m_check;
+    const auto output = toStandardOutput ? IdentityOf(stdout) : std::nullopt;
     try {
-        if (m_inPlace && !m_check) {
-            for (std::size_t k = 0; k < m_files.size(); ++k) {
-                const std::string& file = m_files[k];
-                settings.language = languages[k];
-                Replacement replacement(file);
-                const remap::Counts counts =
-                    Rewrite(settings, NotePrinter(file, m_verbose), replacement.original(), file,
-                            replacement.stream(), file);
-                if (counts.literals > 0) {
-                    replacement.Commit(m_backup ? std::optional(file + *m_backup) : std::nullopt);
+        for (std::size_t k = 0; k < m_files.size(); ++k) {
+            const std::string& file = m_files[k];
+            settings.language = languages[k];
+            const bool standard = file == "-";
+            const std::string name = standard ? "standard input" : file;
+            const NotePrinter notes(standard ? std::string(kStandardInputName) : file, m_verbose);
+            try {
+                if (m_inPlace && !m_check) {
+                    Replacement replacement(file);
+                    const remap::Counts counts =
+                        Rewrite(settings, notes, fileno(replacement.original()), file,
+                                Output::ToFile(replacement.stream(), file));
+                    if (counts.literals > 0) {
+                        replacement.Commit(m_backup ? std::optional(file + *m_backup)
+                                                    : std::nullopt);
+                    }
+                    tell(file, counts);
+                    continue;
                 }
-                tell(file, counts);
-            }
-        } else {
-            UseBinaryMode(stdout);
-            UseBinaryMode(stdin);
-            std::FILE* out = m_check ? nullptr : stdout;
-            if (const auto output = out != nullptr ? IdentityOf(stdout) : std::nullopt) {
-                for (const std::string& file : m_files) {
-                    const auto input = file == "-" ? IdentityOf(stdin) : IdentityOfPath(file);
+                // Standard output appended to an input would feed the run its own output.
+                if (output) {
+                    const auto input = standard ? IdentityOf(stdin) : IdentityOfPath(file);
                     if (input == output) {
-                        throw IoError((file == "-" ? std::string("standard input") : file) +
-                                      " is standard output too; -i rewrites a file in place");
+                        throw IoError(name +
+                                      " is standard output too; -i rewrites a file in "
+                                      "place");
                     }
                 }
-            }
-            for (std::size_t k = 0; k < m_files.size(); ++k) {
-                const std::string& file = m_files[k];
-                settings.language = languages[k];
-                const bool standard = file == "-";
+                UseBinaryMode(stdout);
+                UseBinaryMode(stdin);
                 std::FILE* in = standard ? stdin : OpenToRead(file);
-                if (in == nullptr)
+                if (in == nullptr) {
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
-                const std::string name = standard ? "standard input" : file;
+                }
                 remap::Counts counts;
                 try {
-                    counts = Rewrite(settings, NotePrinter(standard ? "<stdin>" : file, m_verbose),
-                                     in, name, out, "standard output");
+                    counts = Rewrite(settings, notes, fileno(in), name,
+                                     m_check ? Output::Nowhere() : Output::ToStandardOutput());
                 } catch (...) {
                     if (!standard) std::fclose(in);
                     throw;
                 }
                 if (!standard) std::fclose(in);
-                // The whole file out before its summary, which would otherwise come first on
-                // a terminal.
-                if (out != nullptr && std::fflush(out) != 0) {
-                    throw IoError(std::string("cannot write standard output: ") +
-                                  std::strerror(errno));
-                }
                 tell(name, counts);
+            } catch (const OutputError&) {
+                throw;
+            } catch (const IoError& e) {
+                fail(e);
             }
         }
     } catch (const IoError& e) {
@@ -317,11 +365,15 @@ int RemapCommand::Run() {
         return kExitFailure;
     }
     if (m_verbose && m_files.size() > 1) {
-        Say(std::to_string(changedFiles) + " of " + Counted(m_files.size(), "file") + ", " +
+        std::string summary =
+            std::to_string(changedFiles) + " of " + Counted(m_files.size(), "file") + ", " +
             Counted(total.lines, "line") + " and " + Counted(total.literals, "literal") +
-            (m_check ? " would change" : " changed"));
+            (m_check ? " would change" : " changed");
+        if (failedFiles > 0) summary += "; " + std::to_string(failedFiles) + " failed";
+        Say(summary);
     }
-    return m_check && total.literals > 0 ? kExitChanges : 0;
+    if (m_check) return failedFiles > 0 ? kExitTrouble : total.literals > 0 ? kExitChanges : 0;
+    return failedFiles > 0 ? kExitFailure : 0;
 }
 
 }  // namespace cli

@@ -28,8 +28,10 @@ skipped and one case checks the refusal instead.
 
 import argparse
 import os
+import pty
 import re
 import resource
+import select
 import shlex
 import shutil
 import signal
@@ -38,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -167,6 +170,7 @@ def model_cli(args, stdin=b"", cwd=None):
         except re.error:
             return 2, b"", "--match: not a regular expression\n"
     out, err, status = [], [], 0
+    failed = would_change = False
     for name in inputs:
         if name == "-":
             data, shown, named = stdin, "<stdin>", "standard input"
@@ -174,8 +178,8 @@ def model_cli(args, stdin=b"", cwd=None):
             try:
                 data = read(os.path.join(cwd or ".", name))
             except OSError:
-                err.append(f"dispcode-cli: cannot open {name}")
-                status = 1
+                err.append(f"dispcode-cli: cannot open {printable(name)}")
+                failed = True
                 continue
             shown = named = name
         result = model.convert(data, opts["--from"], opts["--to"],
@@ -187,8 +191,7 @@ def model_cli(args, stdin=b"", cwd=None):
         err += [f"{shown}:{line}: warning: the line is longer than 1 MiB: --match skips it"
                 for line in result.long_lines]
         if "--check" in flags:
-            if result.changed:
-                status = 1
+            would_change = would_change or bool(result.changed)
             err.append("dispcode-cli: " + summary(named, len(result.changed),
                                                   result.changed_lines, check=True))
             continue
@@ -205,7 +208,19 @@ def model_cli(args, stdin=b"", cwd=None):
                 write(path, result.output)
         else:
             out.append(result.output)
+    # As diff and cmp with --check: 2 for trouble before 1 for a change; else 1 for a failure.
+    if "--check" in flags:
+        status = 2 if failed else 1 if would_change else 0
+    else:
+        status = 1 if failed else 0
     return status, b"".join(out), "".join(line + "\n" for line in err)
+
+
+def printable(text):
+    """A name as messages show it: control characters written as C escapes."""
+    named = {"\t": "\\t", "\n": "\\n", "\r": "\\r"}
+    return "".join(named.get(c, f"\\x{ord(c):02x}") if ord(c) < 0x20 or ord(c) == 0x7F else c
+                   for c in text)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -800,6 +815,14 @@ CASES = [
               ["standard input: 1 literal would change on 1 line"], 1),
     RemapCase("check_nothing_to_change", P2A + ASM + ["--check"],
               b"\tretlw b'11111111'\n\tmovlw 7\n", b"", status=0, notes=None),
+    # As diff and cmp: trouble is 2, not the 1 of "would change".
+    RemapCase("check_cannot_read_is_trouble", P2A + ["--check", "t.asm", "no-such-file.asm"],
+              stdout=b"", stderr=["t.asm: 1 literal would change", "cannot open no-such-file.asm"],
+              status=2, notes=None, files={"t.asm": b"\tretlw b'00000111'\n"}),
+    RemapCase("check_cannot_read_nothing_to_change_is_trouble",
+              P2A + ["--check", "t.asm", "no-such-file.asm"], stdout=b"",
+              stderr=["cannot open no-such-file.asm"], status=2, notes=None,
+              files={"t.asm": b"\tretlw b'11111111'\n"}),
 
     # Usage errors, each naming what is wrong.
     RemapCase("error_unknown_letter", ["--from", "abcdefgx", "--to", "abcdefgp"] + C,
@@ -824,7 +847,58 @@ CASES = [
               stderr=["-i rewrites files, not standard input"], status=2, notes=None),
     RemapCase("error_missing_file", P2A + ["no-such-file.c"], stdout=b"",
               stderr=["cannot open no-such-file.c"], status=1, notes=None),
+    # A missing file in the middle: the files after it are still done, and the run fails.
+    RemapCase("missing_file_between_others", P2A + ["a.asm", "no-such-file.asm", "b.asm"],
+              stdout=b"\tretlw b'11100000'\n\tretlw b'01100000'\n",
+              stderr=["cannot open no-such-file.asm"], status=1, notes=None,
+              files={"a.asm": b"\tretlw b'00000111'\n", "b.asm": b"\tretlw b'00000110'\n"}),
+    # A name that would drive the terminal reaches it escaped.
+    RemapCase("control_characters_in_a_name_are_escaped", P2A + ["n\x1b]2;x\x07.asm"],
+              stdout=b"", stderr=["cannot open n\\x1b]2;x\\x07.asm"], status=1, notes=None),
 ]
+
+
+def run_terminal(cli):
+    """remap with standard input and output on a terminal, as a user types: each line is
+    answered as soon as it is complete, and one end-of-input after a full line ends the run."""
+    enter = b"\r" if WINE else b"\n"
+    end_of_input = b"\x1a\r" if WINE else b"\x04"
+    master, slave = pty.openpty()
+    if WINE:
+        tty.setraw(slave)  # the keys as typed, as a Windows console gets them
+    proc = subprocess.Popen(program(cli) + ["remap"] + P2A + ASM, stdin=slave, stdout=slave,
+                            stderr=subprocess.PIPE, env=clean_env())
+    os.close(slave)
+    problems = []
+    try:
+        os.write(master, b"\tretlw b'00000111'" + enter)
+        seen = b""
+        deadline = time.monotonic() + 10
+        while b"11100000" not in seen and time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                break
+            try:
+                seen += os.read(master, 4096)
+            except OSError:
+                break
+        if b"11100000" not in seen:
+            problems.append(f"no result before the end of input: {seen!r}")
+        if proc.poll() is not None:
+            problems.append("ended before the end of input")
+        os.write(master, end_of_input)
+        try:
+            proc.wait(timeout=10)
+            if proc.returncode != 0:
+                problems.append(f"exit status {proc.returncode}")
+        except subprocess.TimeoutExpired:
+            problems.append("still waiting after one end-of-input")
+            proc.kill()
+            proc.wait()
+    finally:
+        os.close(master)
+        proc.stderr.close()
+    report("on_terminal_answers_each_line_and_ends_at_one_end_of_input", problems)
 
 
 def notes_problems(expected, got):
@@ -896,6 +970,8 @@ def run_cases(cli, model_only=False):
         if not model_only and took > case.seconds:
             problems.append(f"took {took:.1f} s, more than {case.seconds} s")
         report(name, problems)
+    if not model_only:
+        run_terminal(cli)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1046,6 +1122,27 @@ def run_files(cli):
         report("files_to_standard_output_in_turn",
                [] if status == 0 and out == expected + plain + expected
                else [f"status {status}, {err!r}"])
+
+    # One bad name among the files: the others are rewritten once, and the run fails. A second
+    # run after the typo is mended then changes only the file that was missed.
+    with tempfile.TemporaryDirectory() as work:
+        one, three = os.path.join(work, "one.asm"), os.path.join(work, "three.asm")
+        table = b"\tretlw b'00000111'\n"
+        write(one, table)
+        write(three, table)
+        status, _, err = run(cli, P2A + ["-i", "--verbose", "one.asm", "missing.asm",
+                                         "three.asm"], cwd=work)
+        problems = []
+        if status != 1 or "cannot open missing.asm" not in err:
+            problems.append(f"exit status {status}, stderr {err!r}")
+        if read(one) != b"\tretlw b'11100000'\n" or read(three) != b"\tretlw b'11100000'\n":
+            problems.append(f"one.asm {read(one)!r}, three.asm {read(three)!r}")
+        for name in ("one.asm", "three.asm"):
+            if f"{name}: 1 literal changed" not in err:
+                problems.append(f"--verbose does not name {name}: {err!r}")
+        if "2 of 3 files" not in err or "1 failed" not in err:
+            problems.append(f"summary: {err!r}")
+        report("in_place_batch_goes_on_after_a_missing_file", problems)
 
     if os.geteuid() == 0:
         # root writes into a read-only folder anyway; the size limit above stands in for it.
