@@ -306,6 +306,8 @@ int RemapCommand::Run() {
     };
     const bool toStandardOutput = !m_inPlace && !m_check;
     const auto output = toStandardOutput ? IdentityOf(stdout) : std::nullopt;
+    UseBinaryMode(stdout);
+    UseBinaryMode(stdin);
     try {
         for (std::size_t k = 0; k < m_files.size(); ++k) {
             const std::string& file = m_files[k];
@@ -335,8 +337,6 @@ int RemapCommand::Run() {
                                       "place");
                     }
                 }
-                UseBinaryMode(stdout);
-                UseBinaryMode(stdin);
                 std::FILE* in = standard ? stdin : OpenToRead(file);
                 if (in == nullptr) {
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
