@@ -277,6 +277,19 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Memo::keyPressEvent(QKeyEvent* event) {
+    // Qt binds redo by the platform theme, and X without a desktop theme binds only
+    // Ctrl+Shift+Z; a Windows memo, and the README, redo on Ctrl+Y too.
+    const Qt::KeyboardModifiers held =
+        event->modifiers() &
+        (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool redo =
+        (event->key() == Qt::Key_Y && held == Qt::ControlModifier) ||
+        (event->key() == Qt::Key_Z && held == (Qt::ControlModifier | Qt::ShiftModifier));
+    if (redo && !isReadOnly()) {
+        this->redo();
+        event->accept();
+        return;
+    }
     // Qt gives Shift+Enter a line separator inside the line, which the tools would read as part
     // of it, and Ctrl+Enter nothing at all: every Enter starts a new line, as Enter alone does,
     // and so does a key that types a line or paragraph separator.

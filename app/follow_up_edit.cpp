@@ -83,6 +83,11 @@ void FollowUpEdit::JoinToUsersChange() {
         document.appendUndoItem(new FieldText(m_field, m_fieldBefore, fieldAfter));
     }
     edit.endEditBlock();
+    // The steps undone above are on the redo stack. A block that records something pushes
+    // them off, as any new edit does; one that records nothing (an order line adopted that
+    // equals the order already there) would leave them, and a later redo would bring back
+    // text from before the change, out of place.
+    document.clearUndoRedoStacks(QTextDocument::RedoStack);
 
     QTextCursor restored(&document);
     restored.setPosition(anchor);

@@ -183,6 +183,21 @@ case_toggle_d() {
     expect_file "$X11_WORK/memo1" $'Например, 11110000\nНапример, 01100000' "Memo1 with d switched on in its first line"
 }
 
+# Without a desktop theme Qt binds redo to Ctrl+Shift+Z alone; the memo redoes on Ctrl+Y too.
+case_redo_keys() {
+    local toggled=$'Например, 11110000\nНапример, 01100000' start=$'Например, 11100000\nНапример, 01100000'
+    click_memo_line0 Memo1
+    x11_key ctrl+z
+    copy_control Memo1 "$X11_WORK/memo1"
+    expect_file "$X11_WORK/memo1" "$start" "Memo1 after Ctrl+Z took the toggle back" || return 1
+    x11_key ctrl+y
+    copy_control Memo1 "$X11_WORK/memo1"
+    expect_file "$X11_WORK/memo1" "$toggled" "Memo1 after Ctrl+Y did the toggle again" || return 1
+    x11_key ctrl+z ctrl+shift+z
+    copy_control Memo1 "$X11_WORK/memo1"
+    expect_file "$X11_WORK/memo1" "$toggled" "Memo1 after Ctrl+Z and Ctrl+Shift+Z"
+}
+
 case_paste_order() {
     printf '%s\n' "Индикатор: pgfedcba" "Индикатор: 00111111" "Индикатор: 00000110" >"$X11_WORK/paste"
     click_memo_line0 Memo1
@@ -409,6 +424,7 @@ run_case "Shift+Tab right after start enters LCDDat and puts \"dt ; \" on the cl
 run_case "Button1 right after start puts the two reordered examples into Memo2" case_reorder_examples
 run_case "a click on the first example line lights a, b and c" case_click_first_line
 run_case "a click on SegD lights d and switches it on in the line" case_toggle_d
+run_case "Ctrl+Z takes the toggle back, and Ctrl+Y and Ctrl+Shift+Z do it again" case_redo_keys
 run_case "an order line pasted into Memo1 moves into Edit1, the patterns stay" case_paste_order
 run_case "a new order typed into Edit2 and Button1 reorder the pasted patterns" case_typed_new_order
 run_case "a click on the first pasted line shows it in the adopted order (a to f lit)" case_digit_zero
