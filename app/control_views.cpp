@@ -3,6 +3,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
 #include <limits>
 
 #include "app/cp1251_text.h"
@@ -58,9 +59,29 @@ void MemoLines::DeleteLines(int first, int count) {
 void MemoLines::ReplaceLine(int i, std::string_view line) {
     const QTextBlock block = m_memo->document()->findBlockByNumber(i);
     if (!block.isValid()) return;
+    // Only what differs is written: a toggle changes one character, and rewriting a long line
+    // whole for it would cost its length in time and in the undo history.
+    const QString before = block.text();
+    const QString after = FromCp1251(line);
+    const qsizetype shorter = std::min(before.size(), after.size());
+    const qsizetype head =
+        std::mismatch(before.cbegin(), before.cbegin() + shorter, after.cbegin()).first -
+        before.cbegin();
+    const qsizetype tail =
+        std::mismatch(before.crbegin(), before.crbegin() + (shorter - head), after.crbegin())
+            .first -
+        before.crbegin();
     QTextCursor cursor(block);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.insertText(FromCp1251(line));
+    if (head + tail < before.size() || head + tail < after.size()) {
+        cursor.setPosition(block.position() + static_cast<int>(head));
+        cursor.setPosition(block.position() + static_cast<int>(before.size() - tail),
+                           QTextCursor::KeepAnchor);
+        cursor.beginEditBlock();
+        cursor.insertText(after.mid(head, after.size() - tail - head));
+        cursor.endEditBlock();
+    }
+    // The caret ends the line, as when the whole line is written.
+    cursor.movePosition(QTextCursor::EndOfBlock);
     m_memo->setTextCursor(cursor);
 }
 

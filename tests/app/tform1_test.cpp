@@ -96,6 +96,7 @@ private slots:
 
     void segmentClickTogglesTheCaretLine();
     void toggleIsUndoneByCtrlZ();
+    void toggleChangesOneCharacterOfALongLine();
     void doubleClickOnASegmentTogglesTwice();
     void toggleRewritesOnlyItsLine();
 
@@ -994,6 +995,31 @@ void TForm1Test::toggleIsUndoneByCtrlZ() {
     QCOMPARE(memo1()->document()->findBlockByNumber(1).text(), kPrefix + "11100000");
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
+}
+
+// A toggle on a long line writes the one character it changes, as one step of the history.
+void TForm1Test::toggleChangesOneCharacterOfALongLine() {
+    const QString tail = QString(200000, QLatin1Char('x'));
+    clearMemo1();
+    paste(memo1(), QStringLiteral("0000") + tail + QStringLiteral("\n0110"));
+    edit("Edit1")->setText(QStringLiteral("abcd"));
+    clickLine(memo1(), 1, 0);
+    clickLine(memo1(), 0, 1);
+    QTextDocument* document = memo1()->document();
+    QList<QList<int>> changes;
+    connect(document, &QTextDocument::contentsChange, this,
+            [&](int position, int removed, int added) {
+                changes.append({position, removed, added});
+            });
+    clickSegment("SegC");
+    QCOMPARE(changes, QList<QList<int>>({{2, 1, 1}}));
+    QCOMPARE(document->findBlockByNumber(0).text(), QStringLiteral("0010") + tail);
+    QCOMPARE(lit(), QStringLiteral("c"));
+    // One step: the first Ctrl+Z takes the toggle back, the second the paste.
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(document->findBlockByNumber(0).text(), QStringLiteral("0000") + tail);
+    pressKey(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo1()->toPlainText(), QString());
 }
 
 void TForm1Test::doubleClickOnASegmentTogglesTwice() {
