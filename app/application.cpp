@@ -56,24 +56,38 @@ void ReleaseXConnection() {
 
 // Connecting is the only sure test: DISPLAY may name a server that is gone, or one that
 // refuses this user.
-bool XDisplayOpens(const QString& display) {
+// Why the X display cannot be used, or an empty text. A screen it lacks (":0.7") makes Qt
+// abort with a message of many lines, so it is asked about here too.
+QString XDisplayProblem(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
-    xcb_connection_t* connection = xcb_connect(name.constData(), nullptr);
-    if (xcb_connection_has_error(connection) != 0) {
+    int screen = 0;
+    xcb_connection_t* connection = xcb_connect(name.constData(), &screen);
+    const int error = xcb_connection_has_error(connection);
+    if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
         xcb_disconnect(connection);
-        return false;
+        return QStringLiteral("the X display %1 has no screen %2").arg(display).arg(screen);
+    }
+    if (error != 0) {
+        xcb_disconnect(connection);
+        return QStringLiteral("cannot open the X display %1").arg(display);
+    }
+    if (screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
+        xcb_disconnect(connection);
+        return QStringLiteral("the X display %1 has no screen %2").arg(display).arg(screen);
     }
     ReleaseXConnection();
     heldXConnection = connection;
-    return true;
+    return {};
 }
 
-bool WaylandPluginInstalled() {
+// Whether a platform plugin whose file name matches `pattern` ("libqwayland*.so") is where
+// Qt looks for it. Without one Qt aborts with a message of many lines.
+bool PlatformPluginInstalled(const QString& pattern) {
     QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
     folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
     for (const QString& folder : folders) {
         if (!QDir(folder + QStringLiteral("/platforms"))
-                 .entryList({QStringLiteral("libqwayland*.so")}, QDir::Files)
+                 .entryList({pattern}, QDir::Files)
                  .isEmpty()) {
             return true;
         }
@@ -84,7 +98,7 @@ bool WaylandPluginInstalled() {
 // Why the Wayland platform cannot start, or an empty text. The socket is found as libwayland
 // finds it: WAYLAND_DISPLAY (default wayland-0), relative to XDG_RUNTIME_DIR unless absolute.
 QString WaylandProblem() {
-    if (!WaylandPluginInstalled()) {
+    if (!PlatformPluginInstalled(QStringLiteral("libqwayland*.so"))) {
         return QStringLiteral(
             "Qt's Wayland platform plugin is not installed (package qt6-wayland)");
     }
@@ -120,8 +134,7 @@ QString WaylandProblem() {
 
 QString XProblem(const QString& display) {
     if (display.isEmpty()) return QStringLiteral("DISPLAY is empty");
-    if (!XDisplayOpens(display)) return QStringLiteral("cannot open the X display %1").arg(display);
-    return {};
+    return XDisplayProblem(display);
 }
 
 // Ends the event loop once the watched window's X11 window is destroyed by someone else. Qt
@@ -224,6 +237,8 @@ QString Application::MissingDisplay(int argc, char** argv) {
                 problem = XProblem(display);
             } else if (platform.startsWith(u"wayland")) {
                 problem = WaylandProblem();
+            } else if (!PlatformPluginInstalled(QStringLiteral("libq%1.so").arg(platform))) {
+                problem = QStringLiteral("Qt has no platform plugin named %1").arg(platform);
             }
             if (problem.isEmpty()) return {};
             problems += problem;

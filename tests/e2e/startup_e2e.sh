@@ -71,6 +71,12 @@ $"
     "both displays named and neither answers|DISPLAY=:$free_display WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; no Wayland compositor answers at [^
 ]*
 $"
+    "a screen that the X display does not have|DISPLAY=:$reset_display.7||1|^$|^dispcode: no display to open: the X display :$reset_display.7 has no screen 7; [^
+]*
+$"
+    "a platform that Qt does not have|QT_QPA_PLATFORM=bogus DISPLAY=:$free_display||1|^$|^dispcode: no display to open: Qt has no platform plugin named bogus; [^
+]*
+$"
     "the offscreen platform needs no display|QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime||running|^$|^$"
     "-platform offscreen, with unknown arguments ignored|XDG_RUNTIME_DIR=$work/runtime|--bogus -platform offscreen file.txt|running|^$|^$"
 )
@@ -112,6 +118,8 @@ done
 # finish the reset that the ended program caused.
 starts=8
 failed_starts=0
+# The case of the missing screen left the server resetting.
+sleep 0.5
 for ((i = 1; i <= starts; i++)); do
     rc=0
     timeout -s TERM 1 env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 DISPLAY=":$reset_display" \
