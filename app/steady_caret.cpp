@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QStyleHints>
 #include <QTextBlock>
+#include <algorithm>
 
 namespace app {
 
@@ -20,8 +21,9 @@ void SteadyCaret::Watch(QLineEdit* edit) {
 
 void SteadyCaret::Watch(QPlainTextEdit* memo) {
     memo->installEventFilter(this);
-    // A caret that moves into another line, or a line that grows under it, moves the caret.
     connect(memo, &QPlainTextEdit::cursorPositionChanged, this, [this, memo] { Recheck(memo); });
+    // Delete joins a line to the next, or shortens the line, without moving the caret.
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { Recheck(memo); });
 }
 
 bool SteadyCaret::eventFilter(QObject* watched, QEvent* event) {
@@ -37,7 +39,13 @@ int SteadyCaret::CaretLineLength(const QWidget* field) {
         return static_cast<int>(edit->text().size());
     }
     if (const auto* memo = qobject_cast<const QPlainTextEdit*>(field)) {
-        return memo->textCursor().block().length();
+        // A blink lays out the lines on either side of the caret's too.
+        const QTextBlock block = memo->textCursor().block();
+        int longest = block.length() - 1;
+        for (const QTextBlock& next : {block.previous(), block.next()}) {
+            if (next.isValid()) longest = std::max(longest, next.length() - 1);
+        }
+        return longest;
     }
     return 0;
 }

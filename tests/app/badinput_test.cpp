@@ -444,13 +444,37 @@ void BadInputTest::caretStaysLitInALongLine() {
     QVERIFY(!edit("Edit2")->hasFocus());
     QCOMPARE(hints->cursorFlashTime(), blinking);
 
+    // A blink lays out the lines beside the caret's too: the one above the long line is as
+    // costly, the one above that is not.
     clear(memo1());
-    paste(memo1(), QStringLiteral("11100000\n") + longLine);
+    paste(memo1(), QStringLiteral("11100000\n0110\n") + longLine);
     QCOMPARE(hints->cursorFlashTime(), 0);
     clickLine(0);
     QCOMPARE(hints->cursorFlashTime(), blinking);
     clickLine(1);
     QCOMPARE(hints->cursorFlashTime(), 0);
+    clickLine(2);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    clickLine(0);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+
+    // Delete joins the line to the next without moving the caret: the long line comes beside
+    // it. Then, at the start of a line one character too long, Delete makes it short enough.
+    clear(memo1());
+    paste(memo1(), QStringLiteral("0110\n1\n") + longLine + QStringLiteral("\n1\n0110"));
+    clickLine(0);
+    QTest::keyClick(memo1(), Qt::Key_End);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QTest::keyClick(memo1(), Qt::Key_Delete);
+    QCOMPARE(memo1()->document()->firstBlock().text(), QStringLiteral("01101"));
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    clickLine(1);
+    QTest::keyClick(memo1(), Qt::Key_Home);
+    QCOMPARE(hints->cursorFlashTime(), 0);
+    QTest::keyClick(memo1(), Qt::Key_Delete);
+    QCOMPARE(memo1()->document()->findBlockByNumber(1).length() - 1, app::SteadyCaret::kLongLine);
+    QCOMPARE(memo1()->textCursor().positionInBlock(), 0);
+    QCOMPARE(hints->cursorFlashTime(), blinking);
     // A window that closes with the focus in such a line gives the blinking back.
     closeForm();
     QCOMPARE(hints->cursorFlashTime(), blinking);
