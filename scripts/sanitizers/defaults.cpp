@@ -18,7 +18,11 @@ const char* __ubsan_default_options() {
 const char* __lsan_default_suppressions() {
     // D-Bus, which Qt's X11 platform opens for the desktop's services, keeps its connection
     // buffers until exit; its own frame pointers are gone, so only the library is named.
-    return "leak:libdbus-1.so\n";
+    // fontconfig leaves 288 bytes of its own state unreferenced when the process ends without
+    // Qt's clean-up, as it does when the X server goes away and Qt calls exit(1) from inside
+    // its event handling; its frames carry no names either.
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
 }
 
 }  // extern "C"

@@ -136,4 +136,27 @@ if ((failed_starts > 0)); then
 else
     echo "ok - an X server that resets when its last client leaves, $starts starts"
 fi
+# The X server goes away under a running window: the program ends with 1, as Qt ends it, and
+# nothing else (a sanitizer's report would end it with 134).
+sleep 0.5
+XDG_RUNTIME_DIR="$work/runtime" env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    DISPLAY=":$reset_display" XDG_RUNTIME_DIR="$work/runtime" "$program" >"$work/out" 2>"$work/err" &
+window_pid=$!
+sleep 2
+kill -TERM "$xvfb_pid" 2>/dev/null || true
+rc=0
+for _ in $(seq 100); do kill -0 "$window_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$window_pid" 2>/dev/null; then
+    kill -KILL "$window_pid"
+    rc=running
+else
+    wait "$window_pid" || rc=$?
+fi
+if [[ "$rc" != 1 ]]; then
+    failures=$((failures + 1))
+    echo "not ok - the X server going away ends the window with 1: got $rc"
+    cat "$work/err"
+else
+    echo "ok - the X server going away ends the window with 1"
+fi
 ((failures == 0)) || { echo "FAIL: $failures case(s)" >&2; exit 1; }
