@@ -272,7 +272,10 @@ void Memo::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_leftPressedInside) return;
     m_leftPressedInside = false;
     const bool endsDoubleClick = std::exchange(m_releaseEndsDoubleClick, false);
-    if (endsDoubleClick || !viewport()->rect().contains(event->position().toPoint())) return;
+    if (!viewport()->rect().contains(event->position().toPoint())) return;
+    const int line = document()->findBlock(textCursor().selectionEnd()).blockNumber();
+    if (endsDoubleClick && line == m_clickedLine) return;
+    m_clickedLine = line;
     emit clicked();
 }
 

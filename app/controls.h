@@ -64,7 +64,9 @@ public:
 
 signals:
     // Left button pressed and released inside the text area, after the caret (or the drag's
-    // selection) is in place. Once per double click.
+    // selection) is in place. Once per double click, unless its second press lands on another
+    // line: the first press scrolled a half-hidden line into view, and the digit must show
+    // the line that the caret went to.
     void clicked();
 
 protected:
@@ -83,6 +85,8 @@ private:
     bool m_leftPressedInside = false;
     // Qt sends press, release, double-click, release: the second release ends the double click.
     bool m_releaseEndsDoubleClick = false;
+    // The caret's line when the last click was told.
+    int m_clickedLine = -1;
 };
 
 // One bar (or the point) of the digit; the window's segment group knows it by its letter. Flat

@@ -93,6 +93,7 @@ private slots:
     void pressWithASelectionOutOfSightHitsTheLineUnderIt();
     void dropsArePastedAsCopies();
     void doubleClickInMemo1RunsTheClickOnce();
+    void doubleClickOnAHalfHiddenLineShowsTheCaretLine();
 
     void segmentClickTogglesTheCaretLine();
     void toggleIsUndoneByCtrlZ();
@@ -952,6 +953,34 @@ void TForm1Test::doubleClickInMemo1RunsTheClickOnce() {
     doubleClick(memo1()->viewport(), pointOnLine(memo1(), 1));
     QCOMPARE(clicks.count(), 1);
     QCOMPARE(lit(), QStringLiteral("bc"));
+}
+
+// The first press of a double click on the half-hidden bottom line scrolls it into view, so
+// the second press lands on the line below: the digit shows the line the caret is in, the
+// one a segment click changes.
+void TForm1Test::doubleClickOnAHalfHiddenLineShowsTheCaretLine() {
+    QStringList lines;
+    for (int k = 0; k < 60; ++k)
+        lines << (k % 2 == 0 ? QStringLiteral("1000") : QStringLiteral("0100"));
+    clearMemo1();
+    paste(memo1(), lines.join(u'\n'));
+    edit("Edit1")->setText(QStringLiteral("abcd"));
+    memo1()->verticalScrollBar()->setValue(0);
+    const int height = memo1()->viewport()->height();
+    // The first line whose bottom lies below the viewport's.
+    QTextBlock half = memo1()->document()->firstBlock();
+    while (half.isValid() && memo1()->cursorRect(QTextCursor(half)).bottom() < height) {
+        half = half.next();
+    }
+    QVERIFY(half.isValid());
+    const QRect shown = memo1()->cursorRect(QTextCursor(half));
+    QVERIFY(shown.top() < height - 2);
+    const QPoint at(8, (shown.top() + height) / 2);
+    doubleClick(memo1()->viewport(), at);
+    const int caretLine = memo1()->textCursor().blockNumber();
+    QCOMPARE(lit(), caretLine % 2 == 0 ? QStringLiteral("a") : QStringLiteral("b"));
+    clickSegment("SegC");
+    QCOMPARE(memo1()->document()->findBlockByNumber(caretLine).text().at(2), u'1');
 }
 
 // SegFClick: toggling

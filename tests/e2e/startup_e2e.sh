@@ -139,7 +139,7 @@ fi
 # The X server goes away under a running window: the program ends with 1, as Qt ends it, and
 # nothing else (a sanitizer's report would end it with 134).
 sleep 0.5
-XDG_RUNTIME_DIR="$work/runtime" env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+env -i HOME="$work" PATH=/usr/bin:/bin LANG=C.UTF-8 \
     DISPLAY=":$reset_display" XDG_RUNTIME_DIR="$work/runtime" "$program" >"$work/out" 2>"$work/err" &
 window_pid=$!
 sleep 2
