@@ -4,6 +4,7 @@
 // platform keeps its own calls here. Failures throw cli::IoError with a message that names the
 // file; until Commit has returned, the original file is untouched.
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -29,8 +30,16 @@ void UseBinaryMode(std::FILE* file);
 // code page. Sets errno on failure.
 std::FILE* OpenToRead(const std::string& path);
 
-// A new file beside `target` that takes its place on Commit, with the target's permissions.
-// A symbolic link is followed, so the link stays and the file it names is replaced.
+// A file that -i may rewrite, opened to read, so that --check -i takes and refuses the same
+// files as -i. Throws IoError, naming `path`, for a file that cannot be opened and for anything
+// that is not a regular file, without waiting on a FIFO or acting on a device.
+std::FILE* OpenRegularToRead(const std::string& path);
+
+// A new file beside `target` that takes its place on Commit, with the target's owner (where
+// the user may give it), permissions, ACL and extended attributes. A symbolic link is followed,
+// so the link stays and the file it names is replaced. A hard link is not: its other names keep
+// the old file, as with sed -i. The new file is removed on any failure, and on POSIX also when
+// a signal such as SIGINT or SIGTERM ends the process.
 class Replacement {
 public:
     explicit Replacement(const std::string& target);
@@ -42,6 +51,9 @@ public:
     std::FILE* original() const { return m_original; }
     std::FILE* stream() const { return m_stream; }
 
+    // How many names the original has; above 1, the others will not see the new content.
+    std::uint64_t links() const { return m_links; }
+
     // Writes the new file through to the disk and renames it over the target; with `backup`,
     // the old file stays under that name (an older one there is replaced).
     void Commit(const std::optional<std::string>& backup);
@@ -52,6 +64,10 @@ private:
     std::string m_temporary;
     std::FILE* m_original = nullptr;
     std::FILE* m_stream = nullptr;
+    std::uint64_t m_links = 1;
+
+    // Closes and removes the new file, when there is one.
+    void Discard();
 };
 
 }  // namespace cli

@@ -93,13 +93,12 @@ std::wstring FolderOf(const std::wstring& path) {
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
 
-// A new, empty file beside `neighbour`, named after it; its handle, and its name in `path`.
+// A new, empty file beside `neighbour`; its handle, and its name in `path`. The name is short,
+// so that any name that fits the folder leaves room for it.
 HANDLE CreateTemporary(const std::wstring& neighbour, std::wstring& path) {
-    const std::size_t slash = neighbour.find_last_of(L"\\/");
-    const std::wstring base = slash == std::wstring::npos ? neighbour : neighbour.substr(slash + 1);
     const unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 16);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring name = FolderOf(neighbour) + L"." + base + L"." +
+        const std::wstring name = FolderOf(neighbour) + L".dc" +
                                   std::to_wstring((seed + attempt * 7919u) % 1000000u) + L".tmp";
         HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -151,6 +150,16 @@ void KeepBackup(const std::wstring& target, const std::string& backup) {
     }
 }
 
+[[noreturn]] void NotRegular(const std::string& name) {
+    throw IoError("cannot rewrite " + name + " in place: not a regular file");
+}
+
+// A file on a disk, not a folder, a console, NUL or a pipe; its information in `info`.
+bool IsRegular(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 }  // namespace
 
 std::optional<FileIdentity> IdentityOf(std::FILE* file) {
@@ -181,6 +190,21 @@ std::FILE* OpenToRead(const std::string& path) {
     return nullptr;
 }
 
+std::FILE* OpenRegularToRead(const std::string& path) {
+    HANDLE handle = OpenExisting(Widen(path), GENERIC_READ);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw IoError(Failure("cannot open", path, GetLastError()));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!IsRegular(handle, info)) {
+        CloseHandle(handle);
+        NotRegular(path);
+    }
+    std::FILE* file = StreamOf(handle, _O_RDONLY, "rb");
+    if (file == nullptr) throw IoError(Failure("cannot open", path, ERROR_OUTOFMEMORY));
+    return file;
+}
+
 Replacement::Replacement(const std::string& target) : m_name(target) {
     const std::wstring given = Widen(target);
     HANDLE original = OpenExisting(given, GENERIC_READ);
@@ -188,12 +212,18 @@ Replacement::Replacement(const std::string& target) : m_name(target) {
         throw IoError(Failure("cannot open", target, GetLastError()));
     }
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(original, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        GetFileType(original) != FILE_TYPE_DISK) {
+    if (!IsRegular(original, info)) {
         CloseHandle(original);
-        throw IoError("cannot rewrite " + target + " in place: not a regular file");
+        NotRegular(target);
     }
+    // Windows neither replaces nor deletes a read-only file, so the rename would fail, but
+    // only once the whole new file is written; Wine lets it through, and the file loses the
+    // attribute. Refused up front, as the attribute asks.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        CloseHandle(original);
+        throw IoError("cannot rewrite " + target + " in place: the file is read-only");
+    }
+    m_links = info.nNumberOfLinks;
     // The file itself, with any symbolic link resolved, so that the link stays a link.
     std::wstring resolved = given;
     wchar_t buffer[MAX_PATH * 4];
@@ -220,11 +250,19 @@ Replacement::Replacement(const std::string& target) : m_name(target) {
 }
 
 Replacement::~Replacement() {
+    Discard();
+    if (m_original != nullptr) std::fclose(m_original);
+}
+
+void Replacement::Discard() {
     if (m_stream != nullptr) {
         std::fclose(m_stream);
-        DeleteFileW(Widen(m_temporary).c_str());
+        m_stream = nullptr;
     }
-    if (m_original != nullptr) std::fclose(m_original);
+    if (!m_temporary.empty()) {
+        DeleteFileW(Widen(m_temporary).c_str());
+        m_temporary.clear();
+    }
 }
 
 void Replacement::Commit(const std::optional<std::string>& backup) {
@@ -234,7 +272,7 @@ void Replacement::Commit(const std::optional<std::string>& backup) {
     m_stream = nullptr;
     DWORD error = ERROR_SUCCESS;
     if (!CloseDurably(stream, error)) {
-        DeleteFileW(temporary.c_str());
+        Discard();
         throw IoError(Failure("cannot write", m_name, error));
     }
     // Everything has been read; an open original would only stand in the way.
@@ -243,11 +281,12 @@ void Replacement::Commit(const std::optional<std::string>& backup) {
     try {
         if (backup) KeepBackup(target, *backup);
     } catch (...) {
-        DeleteFileW(temporary.c_str());
+        Discard();
         throw;
     }
     if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                      nullptr, nullptr)) {
+        m_temporary.clear();
         return;
     }
     error = GetLastError();
@@ -255,9 +294,10 @@ void Replacement::Commit(const std::optional<std::string>& backup) {
     // it was; any other failure leaves both untouched. Either way the plain move may still work.
     if (MoveFileExW(temporary.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        m_temporary.clear();
         return;
     }
-    DeleteFileW(temporary.c_str());
+    Discard();
     throw IoError(Failure("cannot replace", m_name, error));
 }
 

@@ -318,6 +318,12 @@ int RemapCommand::Run() {
             try {
                 if (m_inPlace && !m_check) {
                     Replacement replacement(file);
+                    // As with sed -i: the new file is a new inode, and the other names of the
+                    // old one keep the old text.
+                    if (m_verbose && replacement.links() > 1) {
+                        Say("warning: " + file + " has " + std::to_string(replacement.links()) +
+                            " hard links; the others keep the old text");
+                    }
                     const remap::Counts counts =
                         Rewrite(settings, notes, fileno(replacement.original()), file,
                                 Output::ToFile(replacement.stream(), file));
@@ -337,7 +343,10 @@ int RemapCommand::Run() {
                                       "place");
                     }
                 }
-                std::FILE* in = standard ? stdin : OpenToRead(file);
+                // --check -i reads the files that -i would rewrite, and refuses the same ones.
+                std::FILE* in = standard    ? stdin
+                                : m_inPlace ? OpenRegularToRead(file)
+                                            : OpenToRead(file);
                 if (in == nullptr) {
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
                 }

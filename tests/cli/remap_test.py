@@ -1072,6 +1072,7 @@ def run_files(cli):
         report("file_with_cyrillic_name", problems)
 
         # Writing stops at a file size limit, as on a full disk.
+        listed = sorted(os.listdir(work))
         status, _, err = run(cli, P2A + ["-i", "font.asm"], cwd=work,
                              preexec=limit_file_size(len(source) // 2))
         problems = []
@@ -1079,8 +1080,8 @@ def run_files(cli):
             problems.append(f"exit status {status}, stderr {err!r}")
         if read(font) != source:
             problems.append("the original changed")
-        if any(n.startswith(".font.asm.") for n in os.listdir(work)):
-            problems.append(f"a temporary file is left: {os.listdir(work)}")
+        if sorted(os.listdir(work)) != listed:
+            problems.append(f"a temporary file is left: {sorted(set(os.listdir(work)) - set(listed))}")
         report("in_place_write_failure_keeps_the_original", problems)
 
         status, _, err = run(cli, P2A + ASM + ["-i", "."], cwd=work)
@@ -1122,6 +1123,22 @@ def run_files(cli):
         report("files_to_standard_output_in_turn",
                [] if status == 0 and out == expected + plain + expected
                else [f"status {status}, {err!r}"])
+
+    # A file with a second name: as with sed -i, that name keeps the old text; --verbose says
+    # so.
+    with tempfile.TemporaryDirectory() as work:
+        table = b"\tretlw b'00000111'\n"
+        write(os.path.join(work, "a.asm"), table)
+        os.link(os.path.join(work, "a.asm"), os.path.join(work, "b.asm"))
+        status, _, err = run(cli, P2A + ["-i", "--verbose", "a.asm"], cwd=work)
+        problems = []
+        if status != 0 or read(os.path.join(work, "a.asm")) != b"\tretlw b'11100000'\n":
+            problems.append(f"exit status {status}, stderr {err!r}")
+        if read(os.path.join(work, "b.asm")) != table:
+            problems.append("the other name does not keep the old text")
+        if "a.asm has 2 hard links" not in err:
+            problems.append(f"no warning: {err!r}")
+        report("in_place_hard_link_warned_with_verbose", problems)
 
     # One bad name among the files: the others are rewritten once, and the run fails. A second
     # run after the typo is mended then changes only the file that was missed.
