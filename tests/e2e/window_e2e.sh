@@ -297,6 +297,39 @@ case_press_in_selection_drags_nothing() {
     }
 }
 
+# A double click on the half-hidden bottom line: its first press scrolls the line into view,
+# so the second may land on the line below. At each probed pixel row, the digit must show
+# the line whose word the double click selected, the line a segment click changes.
+case_double_click_half_hidden_line() {
+    local l t w h k y word
+    read -r l t w h <<<"${rect[Memo1]}"
+    : >"$X11_WORK/paste"
+    for ((k = 0; k < 40; k++)); do
+        if ((k % 2 == 0)); then echo 1000; else echo 0100; fi >>"$X11_WORK/paste"
+    done
+    click_control Edit1
+    x11_key ctrl+a
+    x11_type abcd
+    click_memo_line0 Memo1
+    x11_clip_set "$X11_WORK/paste"
+    x11_key ctrl+a ctrl+v
+    for y in $((t + h - 5)) $((t + h - 8)) $((t + h - 11)) $((t + h - 14)); do
+        click_memo_line0 Memo1
+        x11_key ctrl+Home
+        sleep 0.7
+        xdotool mousemove "$((X11_ORIGIN_X + l + 20))" "$((X11_ORIGIN_Y + y))" click --repeat 2 --delay 60 1
+        sleep 0.3
+        x11_key ctrl+c
+        sleep 0.3
+        word=$(x11_clip_get)
+        case $word in
+        1000) expect_lit "SegA" || { echo "at pixel row $y, the word $word" >&2; return 1; } ;;
+        0100) expect_lit "SegB" || { echo "at pixel row $y, the word $word" >&2; return 1; } ;;
+        *) echo "at pixel row $y the double click selected \"$word\"" >&2; return 1 ;;
+        esac
+    done
+}
+
 # Typed with a 17th letter, which LCDSrc refuses.
 text1="Привет, ЖКИ! Ёжик"
 line1="dt 0xA8, 0x70, 0xB8, 0xB3, 0x65, 0xBF, 0x2C, 0x20, 0xA3, 0x4B, 0xA5, 0x21, 0x20, 0xA2, 0xB6, 0xB8; Привет, ЖКИ! Ёжи"
@@ -435,6 +468,7 @@ for memo in Memo1 Memo2; do
         case_long_line_keys "$memo"
 done
 run_case "a drag that starts inside a selection in Memo1 moves no text" case_press_in_selection_drags_nothing
+run_case "double clicks on the half-hidden bottom line of Memo1 show the line they select" case_double_click_half_hidden_line
 run_case "Cyrillic text in LCDSrc (17th letter refused) and Tab put the table line on the clipboard" case_lcd_tab
 run_case "a further click into LCDDat leaves the clipboard alone" case_lcd_no_rewrite
 run_case "leaving LCDDat and entering it again writes the clipboard again" case_lcd_reenter
