@@ -15,15 +15,29 @@ namespace cli {
 
 namespace {
 
-// "line 3", "argument 2"; built only when an error needs it.
+// A line of the input, or a text given as an argument; put into words only when a message
+// needs it.
 struct Place {
-    std::string_view kind;
+    static Place Line(std::string_view file, std::size_t number) { return {file, number, false}; }
+    static Place Argument(std::size_t number) { return {{}, number, true}; }
+
+    Where At(std::size_t column) const {
+        if (argument) {
+            return {
+                "argument " + std::to_string(number) + ", column " + std::to_string(column) + ": ",
+                false};
+        }
+        return {Located(file, number, column), true};
+    }
+
+    std::string_view file;
     std::size_t number;
-    std::string Text() const { return std::string(kind) + " " + std::to_string(number); }
+    bool argument;
 };
 
-[[noreturn]] void Refuse(Place place, std::size_t column, std::string reason) {
-    throw BadInput(DescribeAt(place.Text(), {column, std::move(reason)}));
+[[noreturn]] void Refuse(Place place, std::size_t column, const std::string& reason) {
+    const Where where = place.At(column);
+    throw BadInput(where.text + reason, where.located);
 }
 
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -99,7 +113,7 @@ public:
             Check(seen, place);
         }
         // Every problem before the undecodable character has been reported by now.
-        if (error) throw BadInput(DescribeAt(place.Text(), *error));
+        if (error) Refuse(place, error->column, error->reason);
         if (cut) Refuse(place, m_text.size() + 1, TooLong());
 
         const std::string_view codes = escaped ? std::string_view(m_codes) : m_text;
@@ -228,7 +242,7 @@ private:
                            " is shown as a blank on the display";
         if (m_options.strict) Refuse(place, i + 1, text + " (--strict)");
         if (more > 0) text += ", and " + std::to_string(more) + " more in this text";
-        if (m_warn && !m_refused) m_warn(DescribeAt(place.Text(), {i + 1, text}));
+        if (m_warn && !m_refused) m_warn(place.At(i + 1), text);
     }
 
     // The code of the character at `i` of the text, through the mapping.
@@ -360,7 +374,8 @@ private:
 // is read on demand and deleting it brings up the next.
 class StreamHead final : public segments::PatternList {
 public:
-    StreamHead(LineReader& input, Encoding encoding) : m_input(input), m_encoding(encoding) {}
+    StreamHead(LineReader& input, Encoding encoding, std::string_view name)
+        : m_input(input), m_encoding(encoding), m_name(name) {}
 
     int Count() const override { return Load() ? 1 : 0; }
     std::string Line(int i) const override { return i == 0 && Load() ? m_head : std::string(); }
@@ -396,7 +411,7 @@ private:
         }
         m_number = m_input.LineNumber();
         if (auto error = DecodeText(raw, m_encoding, m_head)) {
-            throw BadInput(DescribeAt(Place{"line", m_number}.Text(), *error));
+            Refuse(Place::Line(m_name, m_number), error->column, error->reason);
         }
         m_loaded = true;
         return true;
@@ -404,11 +419,43 @@ private:
 
     LineReader& m_input;
     Encoding m_encoding;
+    std::string_view m_name;
     mutable std::string m_head;
     mutable std::size_t m_number = 0;
     mutable bool m_loaded = false;
     mutable bool m_done = false;
 };
+
+// The segment letters at the written positions of the new order (the first `width`) that the
+// current order lacks: each such position has no flag to copy and shows "?" in every line
+// that reaches it, which looks like a pattern character gone wrong rather than a mistyped
+// order, so the order is named once, before any line.
+void WarnMissingSegments(std::string_view order, std::string_view newOrder, std::size_t width,
+                         const Warn& warn) {
+    std::string missing;
+    for (const char c : newOrder.substr(0, width)) {
+        const bool letter = c >= 'a' && c <= 'z';
+        if (letter && order.find(c) == std::string_view::npos &&
+            missing.find(c) == std::string::npos) {
+            missing += c;
+        }
+    }
+    if (missing.empty()) return;
+    std::string names;
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+        if (k > 0) names += k + 1 == missing.size() ? " and " : ", ";
+        names += missing[k];
+    }
+    const auto quoted = [](std::string_view cp1251) {
+        std::string utf8;
+        AppendCp1251AsUtf8(cp1251, utf8);
+        return "\"" + Printable(utf8) + "\"";
+    };
+    const bool one = missing.size() == 1;
+    warn({}, "--to " + quoted(newOrder) + ": " + (one ? "segment " : "segments ") + names +
+                 (one ? " is" : " are") + " not in the current order " + quoted(order) + "; " +
+                 (one ? "its flag is" : "their flags are") + " written as \"?\"");
+}
 
 // Writes a line and its LF in the output's code page.
 void PutLine(std::string_view cp1251, Encoding encoding, LineWriter& output) {
@@ -443,7 +490,7 @@ void RunLcd(const LcdOptions& options, LineReader& input, Encoding inputEncoding
     LcdWriter writer(options, output, warn);
     if (!options.texts.empty()) {
         for (std::size_t i = 0; i < options.texts.size(); ++i) {
-            writer.Put(options.texts[i], Encoding::kUtf8, false, {"argument", i + 1});
+            writer.Put(options.texts[i], Encoding::kUtf8, false, Place::Argument(i + 1));
         }
         return;
     }
@@ -455,7 +502,7 @@ void RunLcd(const LcdOptions& options, LineReader& input, Encoding inputEncoding
     std::string_view raw;
     bool cut = false;
     while (input.Next(raw, limit, cut)) {
-        writer.Put(raw, inputEncoding, cut, {"line", input.LineNumber()});
+        writer.Put(raw, inputEncoding, cut, Place::Line(options.inputName, input.LineNumber()));
     }
 }
 
@@ -468,13 +515,13 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
     if (options.startOrder) {
         order = *options.startOrder;
     } else {
-        StreamHead top(input, options.inputEncoding);
+        StreamHead top(input, options.inputEncoding, options.inputName);
         segments::MemoryTextField current;
         const bool adopted = segments::AdoptOrderLine(top, current);
         pending = top.Head(head, number);
         if (!adopted) {
             if (!pending) return;
-            Refuse({"line", number}, 1,
+            Refuse(Place::Line(options.inputName, number), 1,
                    "no current order: the input does not start with an order line and --from "
                    "is not given");
         }
@@ -483,6 +530,7 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
 
     const segments::ReorderPlan plan(order, options.newOrder);
     const std::size_t width = plan.Width();
+    if (warn) WarnMissingSegments(order, options.newOrder, width, warn);
     // Only real flags flip; anything else at a letter position (the "?" of a letter the
     // current order lacks, a stray character) is left for the reader to see.
     std::vector<std::size_t> letters;
@@ -503,19 +551,18 @@ void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& ou
             if (!input.Next(raw)) break;
             number = input.LineNumber();
             if (auto error = decoder.Decode(raw, text)) {
-                throw BadInput(DescribeAt(Place{"line", number}.Text(), *error));
+                Refuse(Place::Line(options.inputName, number), error->column, error->reason);
             }
         }
         const std::size_t n = plan.ApplyInto(text, result.data());
         if (text.size() > width && !warned) {
             warned = true;
             if (warn) {
-                warn(DescribeAt(
-                    Place{"line", number}.Text(),
-                    {width + 1, "the line is longer than the orders (" + std::to_string(width) +
-                                    " characters): the rest is dropped, here and in "
-                                    "any later line (dispcode-cli remap rewrites the "
-                                    "segment bits and keeps the rest of a line)"}));
+                warn(Place::Line(options.inputName, number).At(width + 1),
+                     "the line is longer than the orders (" + std::to_string(width) +
+                         " characters): the rest is dropped, here and in any later line "
+                         "(dispcode-cli remap rewrites the segment bits and keeps the rest of a "
+                         "line)");
             }
         }
         if (options.invert) {

@@ -10,12 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "cli/message.h"
 #include "cli/text_io.h"
 
 namespace cli {
 
-// Receives each warning ("line 3, column 2: ..."), for standard error.
-using Warn = std::function<void(const std::string&)>;
+// Where a message about the texts points, in the words that lead it.
+struct Where {
+    // "font.txt:3:2: " for a line of an input, in the form that editors and build logs
+    // follow; "argument 2, column 2: " for a text on the command line, which has no file to
+    // name and goes after the program's name.
+    std::string text;
+    bool located = false;  // the first form
+};
+
+// Receives each warning, for standard error.
+using Warn = std::function<void(const Where& where, const std::string& message)>;
 
 enum class LcdFormat {
     kDt,       // dt 0xA8, 0x70; text
@@ -28,6 +38,8 @@ enum class LcdFormat {
 struct LcdOptions {
     // UTF-8, as given on the command line; when empty, each input line is one text.
     std::vector<std::string> texts;
+    // The input's name in messages: the file as given, or "<stdin>".
+    std::string inputName{kStandardInputName};
     LcdFormat format = LcdFormat::kDt;
     // Of the output; the code items are ASCII either way, so this is the comment's.
     Encoding encoding = Encoding::kUtf8;
@@ -54,10 +66,12 @@ struct ReorderOptions {
     bool invert = false;
     Encoding inputEncoding = Encoding::kUtf8;
     Encoding encoding = Encoding::kUtf8;
+    std::string inputName{kStandardInputName};  // as for LcdOptions
 };
 
 // Every pattern line of the input in the new order, one output line per input line. Without a
-// start order, the order lines at the top of the input set it, as in the window.
+// start order, the order lines at the top of the input set it, as in the window. A letter of
+// the new order that the current order lacks draws one warning, before any line is written.
 void RunReorder(const ReorderOptions& options, LineReader& input, LineWriter& output,
                 const Warn& warn);
 

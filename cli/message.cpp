@@ -5,8 +5,20 @@ namespace cli {
 std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) {
+                out += "\\u00";
+                out += kHex[next >> 4];
+                out += kHex[next & 0xF];
+                ++i;
+                continue;
+            }
+        }
         if (byte >= 0x20 && byte != 0x7F) {
             out += c;
             continue;
@@ -22,7 +34,6 @@ std::string Printable(std::string_view text) {
                 out += "\\r";
                 break;
             default: {
-                static constexpr char kHex[] = "0123456789abcdef";
                 out += "\\x";
                 out += kHex[byte >> 4];
                 out += kHex[byte & 0xF];

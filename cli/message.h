@@ -10,7 +10,9 @@
 namespace cli {
 
 // `text` with every control character (and DEL) written as a C escape (\t, \n, \x1b), so
-// that a file name or a line from a file cannot drive the terminal it is shown on.
+// that a file name or a line from a file cannot drive the terminal it is shown on. The C1
+// controls in UTF-8 (U+0080..U+009F) are escaped too (\u009b): some terminals take U+009B
+// for the start of an escape sequence, as they take ESC [.
 std::string Printable(std::string_view text);
 
 // The name of standard input in a located message.

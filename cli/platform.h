@@ -22,7 +22,7 @@ inline constexpr Handle kStandardInput = 0;
 inline constexpr Handle kStandardOutput = 1;
 inline constexpr Handle kStandardError = 2;
 
-// Opens a file for reading; throws IoError naming the path.
+// Opens a file for reading; throws IoError naming the path (made printable).
 Handle OpenForReading(const std::string& path);
 void Close(Handle handle);
 
@@ -34,6 +34,10 @@ std::size_t ReadSome(Handle handle, char* data, std::size_t size, const std::str
 std::string WriteAll(Handle handle, const char* data, std::size_t size);
 
 bool IsTerminal(Handle handle);
+
+// The width in columns of the terminal (on Windows, the console's screen buffer) that
+// `handle` reaches; 0 for a file or a pipe, or a terminal that does not tell.
+std::size_t TerminalWidth(Handle handle);
 
 // True when both handles reach the same regular file, so that writing one feeds the other.
 bool SameRegularFile(Handle a, Handle b);

@@ -1,10 +1,12 @@
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "cli/message.h"
 #include "cli/platform.h"
 #include "cli/text_io.h"
 
@@ -17,7 +19,7 @@ Handle OpenForReading(const std::string& path) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw IoError("cannot open " + path + ": " + std::strerror(errno));
+    if (fd < 0) throw IoError("cannot open " + Printable(path) + ": " + std::strerror(errno));
     return fd;
 }
 
@@ -48,6 +50,12 @@ std::string WriteAll(Handle handle, const char* data, std::size_t size) {
 
 bool IsTerminal(Handle handle) {
     return ::isatty(handle) == 1;
+}
+
+std::size_t TerminalWidth(Handle handle) {
+    winsize size{};
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
 }
 
 bool SameRegularFile(Handle a, Handle b) {

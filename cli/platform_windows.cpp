@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "cli/message.h"
 #include "cli/platform.h"
 #include "cli/text_io.h"
 #include "cli/wide_text_windows.h"
@@ -52,13 +53,13 @@ std::vector<char*> g_argumentPointers;
 // Typed text, converted to UTF-8, that did not fit into the caller's buffer.
 std::string g_typedPending;
 wchar_t g_typedHighSurrogate = 0;
-bool g_typedEnded = false;
+TypedInput g_typed;
 
 // The first bytes of a character that the caller's last write cut off, per console stream.
 std::string g_shownPending[3];
 
 std::size_t ReadConsoleText(HANDLE console, char* data, std::size_t size, const std::string& name) {
-    while (g_typedPending.empty() && !g_typedEnded) {
+    while (g_typedPending.empty() && !g_typed.Ended()) {
         wchar_t wide[4096];
         DWORD start = 0;
         if (g_typedHighSurrogate != 0) {
@@ -71,20 +72,13 @@ std::size_t ReadConsoleText(HANDLE console, char* data, std::size_t size, const 
             throw IoError("cannot read " + name + ": the console refused (error " +
                           std::to_string(GetLastError()) + ")");
         }
-        if (count == 0) g_typedEnded = true;
+        const bool closed = count == 0;
         count += start;
-        // Ctrl+Z ends console input, as it does for the C runtime's text mode.
-        for (DWORD i = 0; i < count; ++i) {
-            if (wide[i] == 0x1A) {
-                count = i;
-                g_typedEnded = true;
-                break;
-            }
-        }
-        if (!g_typedEnded && count > 0 && wide[count - 1] >= 0xD800 && wide[count - 1] < 0xDC00) {
+        if (!closed && count > 0 && wide[count - 1] >= 0xD800 && wide[count - 1] < 0xDC00) {
             g_typedHighSurrogate = wide[--count];
         }
-        g_typedPending = Narrow(wide, static_cast<int>(count));
+        g_typed.Take(Narrow(wide, static_cast<int>(count)), g_typedPending);
+        if (closed) g_typed.Finish();
     }
     const std::size_t got = std::min(size, g_typedPending.size());
     g_typedPending.copy(data, got);
@@ -175,9 +169,9 @@ Handle OpenForReading(const std::string& path) {
     // Windows opens no folder as a file; POSIX opens it and fails at the first read.
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw IoError("cannot read " + path + ": " + std::strerror(EISDIR));
+        throw IoError("cannot read " + Printable(path) + ": " + std::strerror(EISDIR));
     }
-    throw IoError("cannot open " + path + ": " + std::strerror(error));
+    throw IoError("cannot open " + Printable(path) + ": " + std::strerror(error));
 }
 
 void Close(Handle handle) {
@@ -230,6 +224,12 @@ bool IsTerminal(Handle handle) {
         g_console.mode = mode;
     }
     return true;
+}
+
+std::size_t TerminalWidth(Handle handle) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(OsHandle(handle), &info) || info.dwSize.X <= 0) return 0;
+    return static_cast<std::size_t>(info.dwSize.X);
 }
 
 bool SameRegularFile(Handle a, Handle b) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cli/message.h"
 #include "codepage/cp1251.h"
 
 #if defined(__SSE2__)
@@ -110,7 +111,8 @@ std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::si
     }
     const auto b = codepage::UnicodeToCp1251(c);
     if (!b) {
-        return TextError{column, "character \"" + std::string(utf8.substr(i, length)) + "\" (U+" +
+        // Printable: a C1 control (U+0085, say) would act on the terminal rather than show.
+        return TextError{column, "character \"" + Printable(utf8.substr(i, length)) + "\" (U+" +
                                      Hex(c, c > 0xFFFF ? 6 : 4) + ") is not in Windows-1251"};
     }
     result = *b;
@@ -351,6 +353,28 @@ std::string DescribeCharacter(unsigned char cp1251) {
     text += code;
     text += ')';
     return text;
+}
+
+void TypedInput::Take(std::string_view typed, std::string& out) {
+    for (const char c : typed) {
+        if (m_ended) return;
+        const bool lineEnd = c == '\r' || c == '\n';
+        if (m_heldEnd) {
+            m_heldEnd = false;
+            if (lineEnd) {
+                m_ended = true;  // the rest of what was typed ahead goes with it
+                return;
+            }
+            out += '\x1A';
+            m_lineStart = false;
+        }
+        if (m_lineStart && c == '\x1A') {
+            m_heldEnd = true;
+            continue;
+        }
+        out += c;
+        m_lineStart = lineEnd;
+    }
 }
 
 LineWriter::LineWriter(platform::Handle handle)

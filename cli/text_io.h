@@ -17,11 +17,17 @@
 
 namespace cli {
 
-// Input the tools cannot take (exit status 1). The text already names the place:
-// "line 3, column 5: ...".
+// Input the tools cannot take (exit status 1). The text already names the place. A `located`
+// one starts with it in the form that editors and build logs follow, "font.txt:3:5: ...",
+// and is shown as it is; any other ("argument 2, column 5: ...") after the program's name.
 class BadInput : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit BadInput(const std::string& message, bool located = false)
+        : std::runtime_error(message), m_located(located) {}
+    bool located() const { return m_located; }
+
+private:
+    bool m_located;
 };
 
 // An option value the tools cannot take, found after the argument parser accepted it (exit
@@ -95,12 +101,34 @@ char* PutCp1251AsUtf8(std::string_view cp1251, char* out);
 // The UTF-8 bytes of one Windows-1251 character: 1 to 3 of them.
 std::string_view Cp1251CharAsUtf8(unsigned char b);
 
-// "line 3, column 5: reason", the form every input error takes.
+// "--to, column 5: reason", for a text from the command line.
 std::string DescribeAt(std::string_view place, const TextError& error);
 
 // "\"{\" (U+007B)", or "U+001B" alone for a control character, which would act rather than
 // show in a message.
 std::string DescribeCharacter(unsigned char cp1251);
+
+// What is typed at a Windows console, as the console hands it over, made into the input: a
+// line that is only Ctrl+Z (0x1A) ends it, as cmd's tools take it, and a Ctrl+Z anywhere else
+// is a character like any other. Files and pipes never pass through here: there 0x1A is data.
+// Apart from the console calls, so that it is built and can be tried on every system.
+class TypedInput {
+public:
+    // Appends to `out` what of `typed` is input. A Ctrl+Z at the start of a line that ends
+    // `typed` waits for the next piece, which tells whether the line holds more.
+    void Take(std::string_view typed, std::string& out);
+    // The console gives nothing more; a Ctrl+Z still waiting was a line of its own.
+    void Finish() {
+        m_heldEnd = false;
+        m_ended = true;
+    }
+    bool Ended() const { return m_ended; }
+
+private:
+    bool m_lineStart = true;
+    bool m_heldEnd = false;
+    bool m_ended = false;
+};
 
 // Output through one buffer, written out when it fills, when Flush is called, and before the
 // program waits for more input. Callers hand over whole lines (or, for a line larger than the

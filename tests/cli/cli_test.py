@@ -17,6 +17,7 @@ and what Wine cannot show is skipped with its reason.
 """
 
 import argparse
+import fcntl
 import os
 import pty
 import re
@@ -24,9 +25,11 @@ import resource
 import select
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import tty
 
@@ -138,7 +141,7 @@ CASES = [
         ["lcd"],
         stdin=u("\ufeffA\n\ufeffB\n"),
         stdout=u("dt 0x41; A\n"),
-        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        stderr=["^<stdin>:2:1:", "(U+FEFF) is not in Windows-1251"],
         status=1,
     ),
     Case(
@@ -146,7 +149,7 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
         stdin=u("\ufeff11100000\r\n\ufeff01100000\r\n"),
         stdout=u("00000111\n"),
-        stderr=["line 2, column 1:", "(U+FEFF) is not in Windows-1251"],
+        stderr=["^<stdin>:2:1:", "(U+FEFF) is not in Windows-1251"],
         status=1,
     ),
     Case(
@@ -164,7 +167,7 @@ CASES = [
         ["lcd", "--max", "16"],
         stdin=u(SIXTEEN + "\n" + SIXTEEN + "G\nA\n"),
         stdout=u(SIXTEEN_LINE),
-        stderr=["dispcode-cli: line 2, column 17: ", "more than 16 characters (--max 16)"],
+        stderr=["^<stdin>:2:17: ", "more than 16 characters (--max 16)"],
         status=1,
     ),
     Case(
@@ -179,28 +182,28 @@ CASES = [
         ["lcd"],
         stdin=b"ok\r\n" + u("Пр") + b"\xffx\n",
         stdout=b"dt 0x6F, 0x6B; ok\n",
-        stderr=["dispcode-cli: line 2, column 3: not UTF-8 (byte 0xFF)"],
+        stderr=["^<stdin>:2:3: not UTF-8 (byte 0xFF)"],
         status=1,
     ),
     Case(
         "lcd_overlong_utf8_refused",
         ["lcd"],
         stdin=b"\xc0\xaf\n",
-        stderr=["line 1, column 1: not UTF-8 (byte 0xC0)"],
+        stderr=["^<stdin>:1:1: not UTF-8 (byte 0xC0)"],
         status=1,
     ),
     Case(
         "lcd_utf8_cut_short_at_line_end",
         ["lcd"],
         stdin=b"ab\xd0\n",
-        stderr=["line 1, column 3: not UTF-8"],
+        stderr=["^<stdin>:1:3: not UTF-8"],
         status=1,
     ),
     Case(
         "lcd_character_outside_cp1251",
         ["lcd"],
         stdin=u("Привет ✓\n"),
-        stderr=['line 1, column 8: character "✓" (U+2713) is not in Windows-1251'],
+        stderr=['^<stdin>:1:8: character "✓" (U+2713) is not in Windows-1251'],
         status=1,
     ),
     Case(
@@ -312,7 +315,7 @@ CASES = [
         ["lcd", "--escapes"],
         stdin=b"ok\nA\\qB\n",
         stdout=b"dt 0x6F, 0x6B; ok\n",
-        stderr=["line 2, column 2: \\ starts no escape"],
+        stderr=["^<stdin>:2:2: \\ starts no escape"],
         status=1,
     ),
     Case(
@@ -334,7 +337,7 @@ CASES = [
         ["lcd"],
         stdin=u("ok\nab{c\n"),
         stdout=u("dt 0x6F, 0x6B; ok\ndt 0x61, 0x62, 0x20, 0x63; ab{c\n"),
-        stderr=['warning: line 2, column 3: "{" (U+007B) is shown as a blank on the display'],
+        stderr=['^<stdin>:2:3: warning: "{" (U+007B) is shown as a blank on the display'],
         warnings=1,
     ),
     Case(
@@ -342,7 +345,7 @@ CASES = [
         ["lcd", "--strict"],
         stdin=u("ok\nПри~вет\nnext\n"),
         stdout=u("dt 0x6F, 0x6B; ok\n"),
-        stderr=['line 2, column 4: "~" (U+007E) is shown as a blank on the display (--strict)'],
+        stderr=['^<stdin>:2:4: "~" (U+007E) is shown as a blank on the display (--strict)'],
         status=1,
     ),
     Case("lcd_strict_space_is_fine", ["lcd", "--strict", "a b"], stdout=b"dt 0x61, 0x20, 0x62; a b\n"),
@@ -353,7 +356,16 @@ CASES = [
         ["lcd"],
         stdin=b"A\x00\x07\x1b\x1aB\n",
         stdout=b"dt 0x41, 0x00, 0x07, 0x20, 0x20, 0x42; A\\x00\\x07\\x1B\\x1AB\n",
-        stderr=["warning: line 1, column 4: U+001B is shown as a blank", "1 more"],
+        stderr=["^<stdin>:1:4: warning: U+001B is shown as a blank", "1 more"],
+        warnings=1,
+    ),
+    Case(
+        # Only a console's Ctrl+Z ends the input; from a pipe or a file it is a character.
+        "lcd_ctrl_z_line_from_a_pipe_is_data",
+        ["lcd"],
+        stdin=b"\x1a\r\nA\r\n",
+        stdout=b"dt 0x20; \\x1A\ndt 0x41; A\n",
+        stderr=["^<stdin>:1:1: warning: U+001A is shown as a blank"],
         warnings=1,
     ),
     Case(
@@ -420,7 +432,7 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
         stdin=b"; abcdefg table\n11100000\n",
         stdout=b"fedcba ;\n00000111\n",
-        stderr=["warning: line 1, column 9: ", "remap"],
+        stderr=["^<stdin>:1:9: warning: ", "remap"],
     ),
     Case(
         "reorder_order_line_below_a_pattern_is_a_pattern",
@@ -446,14 +458,59 @@ CASES = [
         stdin=u("Например, 11100000\nНапример, 01100000\n"),
         stdout=u("ремирпаН\nремирпаН\n"),
         # Said once, at the first line that loses characters.
-        stderr=["warning: line 1, column 9: ", "the rest is dropped", "dispcode-cli remap"],
+        stderr=["^<stdin>:1:9: warning: ", "the rest is dropped", "dispcode-cli remap"],
         warnings=1,
     ),
     Case(
-        "reorder_letter_missing_from_current_order_shows",
+        # The output is the window's; the order is named once, however many lines there are.
+        "reorder_letter_missing_from_current_order_shows_and_is_named_once",
         ["reorder", "--from", "abcdefgp", "--to", "xgfedcba"],
+        stdin=b"11100000\n10000000\n",
+        stdout=b"?0000111\n?0000001\n",
+        stderr=['^dispcode-cli: warning: --to "xgfedcba": segment x is not in the current order '
+                '"abcdefgp"; its flag is written as "?"'],
+        warnings=1,
+    ),
+    Case(
+        "reorder_letter_missing_from_adopted_order_line",
+        ["reorder", "--to", "Например, pgfedcbx"],
+        stdin=u(LABEL_ORDER + "\nНапример, 11100000\n"),
+        stdout=u("Например, 0000011?\n"),
+        stderr=['^dispcode-cli: warning: --to "Например, pgfedcbx": segment x is not in the '
+                'current order "Например, abcdefgp"; its flag is written as "?"'],
+        warnings=1,
+    ),
+    Case(
+        # Only the first seven positions are written: a is past the end of the current order.
+        "reorder_letters_missing_named_together",
+        ["reorder", "--to", "xyfedcba"],
+        stdin=b"abcdefg\n1110000\n",
+        stdout=b"??00011\n",
+        stderr=['^dispcode-cli: warning: --to "xyfedcba": segments x and y are not in the '
+                'current order "abcdefg"; their flags are written as "?"'],
+        warnings=1,
+    ),
+    Case(
+        "reorder_letter_missing_named_before_any_line_and_on_empty_input",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcbz"],
+        stdin=b"",
+        stderr=['^dispcode-cli: warning: --to "pgfedcbz": segment z is not'],
+        warnings=1,
+    ),
+    Case(
+        # Past the end of the current order nothing is written, so nothing shows "?".
+        "reorder_letter_past_the_shorter_order_is_not_named",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcbax"],
         stdin=b"11100000\n",
-        stdout=b"?0000111\n",
+        stdout=b"00000111\n",
+    ),
+    Case(
+        "reorder_order_in_warning_made_printable",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcbx\x1b]2;t\x07"],
+        stdin=b"11100000\n",
+        stdout=b"0000011?\n",
+        stderr=['--to "pgfedcbx\\x1b]2;t\\x07": segment x is not'],
+        warnings=1,
     ),
     Case(
         "reorder_invert",
@@ -479,6 +536,8 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "xgfedcba", "--invert"],
         stdin=b"11x00000\n",
         stdout=b"?1111x00\n",
+        stderr=["segment x is not in the current order"],
+        warnings=1,
     ),
     Case(
         "reorder_file_argument",
@@ -493,6 +552,70 @@ CASES = [
         files={"Шрифт 7.txt": b"abcdefgp\r\n11100000\r\n"},
         stdout=b"00000111\n",
     ),
+    # Messages about a line name the file as compilers do, so that editors and build logs can
+    # jump to it; standard input is "<stdin>".
+    Case(
+        "reorder_error_names_the_file_line_and_column",
+        ["reorder", "--to", "pgfedcba", "font.txt"],
+        files={"font.txt": b"abcdefgp\n11100000\n0110\xe2\x82\n"},
+        stdout=b"00000111\n",
+        stderr=["^font.txt:3:5: not UTF-8", "!dispcode-cli: font.txt", "!line 3"],
+        status=1,
+    ),
+    Case(
+        "reorder_warning_names_the_file",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba", "Шрифт 7.txt"],
+        files={"Шрифт 7.txt": b"11100000\n01100000 ; 1\n"},
+        stdout=b"00000111\n00000110\n",
+        stderr=["^Шрифт 7.txt:2:9: warning: the line is longer than the orders"],
+        warnings=1,
+    ),
+    Case(
+        "reorder_missing_order_names_the_file",
+        ["reorder", "--to", "pgfedcba", "font.txt"],
+        files={"font.txt": b"11100000\n"},
+        stderr=["^font.txt:1:1: no current order"],
+        status=1,
+    ),
+    Case(
+        "reorder_dash_error_names_stdin",
+        ["reorder", "--from", "abcdefgp", "--to", "pgfedcba", "-"],
+        stdin=b"11100000\n\xff\n",
+        stdout=b"00000111\n",
+        stderr=["^<stdin>:2:1: not UTF-8 (byte 0xFF)"],
+        status=1,
+    ),
+    Case(
+        # A name cannot set the terminal's title (ESC ] 2 ; ... BEL) when it is shown.
+        "reorder_file_name_that_cannot_be_opened_made_printable",
+        ["reorder", "--to", "pgfedcba", "no\x1b]2;title\x07.txt"],
+        stderr=["^dispcode-cli: cannot open no\\x1b]2;title\\x07.txt"],
+        status=1,
+    ),
+    *([] if WINE else [  # Windows takes no control character in a file name
+        Case(
+            "reorder_file_name_in_located_message_made_printable",
+            ["reorder", "--to", "pgfedcba", "f\x1b]2;title\x07\t.txt"],
+            files={"f\x1b]2;title\x07\t.txt": b"abcdefgp\n\xff\n"},
+            stderr=["^f\\x1b]2;title\\x07\\t.txt:2:1: not UTF-8"],
+            status=1,
+        ),
+    ]),
+    Case(
+        "lcd_c1_control_outside_cp1251_quoted_printable",
+        ["lcd"],
+        stdin=b"ok\n\xc2\x9b[31m\n",
+        stdout=b"dt 0x6F, 0x6B; ok\n",
+        stderr=['^<stdin>:2:1: character "\\u009b" (U+009B) is not in Windows-1251'],
+        status=1,
+    ),
+    Case(
+        "lcd_argument_errors_name_the_argument_after_the_program",
+        ["lcd", "ok", "a\u0085"],
+        stdout=b"dt 0x6F, 0x6B; ok\n",
+        stderr=['^dispcode-cli: argument 2, column 2: character "\\u0085" (U+0085)'],
+        status=1,
+    ),
     Case(
         "reorder_dash_reads_stdin",
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba", "-"],
@@ -503,14 +626,14 @@ CASES = [
         "reorder_missing_order",
         ["reorder", "--to", "pgfedcba"],
         stdin=b"11100000\n",
-        stderr=["dispcode-cli: line 1, column 1: no current order", "--from"],
+        stderr=["^<stdin>:1:1: no current order", "--from"],
         status=1,
     ),
     Case(
         "reorder_missing_order_after_order_free_top_line",
         ["reorder", "--to", "pgfedcba"],
         stdin=b"\nabcdefgp\n",
-        stderr=["line 1, column 1: no current order"],
+        stderr=["^<stdin>:1:1: no current order"],
         status=1,
     ),
     Case(
@@ -521,7 +644,7 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
         stdin=b"11100000\n0110\xe2\x82\n11111111\n",
         stdout=b"00000111\n",
-        stderr=["dispcode-cli: line 2, column 5: not UTF-8"],
+        stderr=["^<stdin>:2:5: not UTF-8"],
         status=1,
     ),
     Case(
@@ -529,7 +652,7 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
         stdin=u("11100000 €\n11100000 ☺\n"),
         stdout=u("00000111\n"),
-        stderr=['line 2, column 10: character "☺"'],
+        stderr=['^<stdin>:2:10: character "☺"'],
         status=1,
     ),
     Case(
@@ -594,7 +717,7 @@ CASES = [
         "reorder_utf8_input_that_is_cp1251_refused",
         ["reorder", "--to", LABEL_NEW],
         stdin=cp1251(LABEL_ORDER + "\n"),
-        stderr=["line 1, column 1: not UTF-8 (byte 0xCD)", ],
+        stderr=["^<stdin>:1:1: not UTF-8 (byte 0xCD)", ],
         status=1,
     ),
     Case(
@@ -622,7 +745,7 @@ CASES = [
         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"],
         stdin=b"11100000\n01100000 ; one\n11000000 ; two\n",
         stdout=b"00000111\n00000110\n00000011\n",
-        stderr=["warning: line 2, column 9: "],
+        stderr=["^<stdin>:2:9: warning: "],
         warnings=1,
     ),
     Case(
@@ -663,6 +786,54 @@ CASES = [
     # the program
     Case("no_command", [], stderr=["A subcommand is required"], status=2),
     Case("unknown_command", ["frobnicate"], stderr=['unknown command "frobnicate"'], status=2),
+    Case(
+        "unknown_command_made_printable",
+        ["frob\x1b]2;t\x07"],
+        stderr=['^dispcode-cli: unknown command "frob\\x1b]2;t\\x07"'],
+        status=2,
+    ),
+    # Usage mistakes that CLI11 would word as its own parsing sees them ("-.orig").
+    Case(
+        "remap_in_place_with_sed_suffix",
+        ["remap", "-i.orig", "--from", "abcdefgp", "--to", "pgfedcba", "font.c"],
+        files={"font.c": b"char f[] = {0b00000111};\n"},
+        stderr=["^dispcode-cli: -i takes no suffix; use --backup .orig to keep the old file",
+                "^Run 'dispcode-cli remap --help'", "!not expected"],
+        status=2,
+    ),
+    Case(
+        "remap_in_place_long_with_suffix",
+        ["remap", "--in-place=.orig", "--from", "abcdefgp", "--to", "pgfedcba", "font.c"],
+        files={"font.c": b"char f[] = {0b00000111};\n"},
+        stderr=["^dispcode-cli: --in-place takes no suffix; use --backup .orig to keep the old "
+                "file", "!convert"],
+        status=2,
+    ),
+    Case(
+        # CLI11 checks the required options before the stray words, so it would only say
+        # that --from is missing.
+        "remap_in_place_with_bak_suffix_and_no_orders",
+        ["remap", "-i.bak", "font.c"],
+        files={"font.c": b"char f[] = {0b00000111};\n"},
+        stderr=["^dispcode-cli: -i takes no suffix; use --backup .bak to keep the old file"],
+        status=2,
+    ),
+    Case(
+        # After "--" it is a file's name, and no option at all.
+        "remap_in_place_lookalike_after_double_dash_is_a_file",
+        ["remap", "--from", "abcdefgp", "--to", "pgfedcba", "--lang", "c", "--", "-i.bak"],
+        files={"-i.bak": b"char f[] = {0b00000111};\n"},
+        stdout=b"char f[] = {0b11100000};\n",
+    ),
+    Case(
+        "lcd_flag_with_value",
+        ["lcd", "--nul=x", "A"],
+        stderr=["^dispcode-cli: --nul takes no value", "^Run 'dispcode-cli lcd --help'",
+                "!convert"],
+        status=2,
+    ),
+    Case("lcd_flag_with_cli11_true_word_still_taken", ["lcd", "--nul=yes", "A"],
+         stdout=b"dt 0x41, 0x00; A\n"),
     Case("help", ["--help"], stdout=None, status=0),
     Case("reorder_help", ["reorder", "--help"], stdout=None, status=0),
     Case("lcd_help", ["lcd", "--help"], stdout=None, status=0),
@@ -676,6 +847,39 @@ HELP_FRAGMENTS = {
     "lcd_help": [b"Usage: dispcode-cli lcd", b"--format", b"--nul", b"--escapes", b"--strict",
                  b"--max", b"--input-encoding", b"--encoding"],
 }
+
+
+# Each line of standard error is a message in one of the two forms that GNU tools use:
+# "FILE:LINE:COLUMN: ..." where it is about a place in a file, "dispcode-cli: ..." elsewhere;
+# or the pointer to --help that follows a usage error.
+MESSAGE_LINE = re.compile(r"[^\s:][^:\n]*:[1-9][0-9]*:[1-9][0-9]*: \S|dispcode-cli: \S"
+                          r"|Run 'dispcode-cli( [a-z]+)? --help' for more information\.$")
+# What would act on the terminal rather than show: C0 controls but the line end, DEL, and the
+# C1 controls (U+009B starts an escape sequence on some terminals).
+TERMINAL_CONTROL = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+
+
+def stderr_problems(stderr, fragments):
+    """What is wrong with a run's standard error: a fragment it lacks (one starting with "^"
+    must start a line; one starting with "!" must not occur), a line in no message form, a
+    character that would act on the terminal."""
+    problems = []
+    lines = stderr.splitlines()
+    for fragment in fragments:
+        if fragment.startswith("^"):
+            if not any(line.startswith(fragment[1:]) for line in lines):
+                problems.append(f"no line of stderr starts with {fragment[1:]!r}: {stderr!r}")
+        elif fragment.startswith("!"):
+            if fragment[1:] in stderr:
+                problems.append(f"stderr holds {fragment[1:]!r}: {stderr!r}")
+        elif fragment not in stderr:
+            problems.append(f"stderr lacks {fragment!r}: {stderr!r}")
+    for line in lines:
+        if not MESSAGE_LINE.match(line):
+            problems.append(f"stderr line in no message form: {line!r}")
+    if TERMINAL_CONTROL.search(stderr):
+        problems.append(f"stderr holds a control character: {stderr!r}")
+    return problems
 
 
 def run_cases(cli, version):
@@ -705,20 +909,90 @@ def run_cases(cli, version):
         elif done.stdout != case.stdout:
             problems.append(f"stdout {shorten(done.stdout)}\n    expected {shorten(case.stdout)}")
         stderr = done.stderr.decode("utf-8", "replace")
-        for fragment in case.stderr:
-            if fragment not in stderr:
-                problems.append(f"stderr lacks {fragment!r}")
+        problems += stderr_problems(stderr, case.stderr)
         if case.status == 0 and stderr and not case.stderr:
             problems.append(f"unexpected stderr {stderr!r}")
         if case.warnings is not None and stderr.count("warning: ") != case.warnings:
             problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
-        if case.status != 0 and not stderr.startswith("dispcode-cli: "):
-            problems.append(f"stderr does not start with the program name: {stderr!r}")
+        if case.status != 0 and not stderr:
+            problems.append("nothing on stderr")
         report(case.name, problems)
         failures += bool(problems)
     failures += run_terminal_cases(cli)
+    failures += run_help_cases(cli)
     failures += run_interactive_cases(cli)
     failures += run_output_cases(cli)
+    return failures
+
+
+def help_layout_problems(text, width):
+    """What is wrong with a --help text for a terminal `width` columns wide: a line that does not
+    fit, or an entry of a list (options, commands) whose description is not in the column of the
+    others, continuation lines included."""
+    problems = []
+    for line in text.splitlines():
+        if len(line) > width:
+            problems.append(f"{len(line)} columns: {line!r}")
+    column = None
+    in_list = False
+    for line in text.splitlines():
+        if re.match(r"(Positionals|Options|Subcommands):$", line):
+            in_list = True
+            continue
+        if not line:
+            in_list = False
+            continue
+        if not in_list:
+            continue
+        # An entry: the name (single spaces within it) and, two or more spaces on, the
+        # description; or a name too wide for the column alone, the description below it.
+        entry = re.match(r"  (\S+(?: \S+)*)(?: {2,}(\S.*))?$", line)
+        continued = re.match(r"( +)\S", line)
+        if entry and entry.group(2) is not None:
+            start = entry.start(2)
+        elif entry:
+            continue
+        elif continued:
+            start = len(continued.group(1))
+        else:
+            problems.append(f"neither entry nor continuation: {line!r}")
+            continue
+        if column is None:
+            column = start
+        elif start != column:
+            problems.append(f"description at column {start}, not {column}: {line!r}")
+    return problems
+
+
+def run_help_cases(cli):
+    """--help of the program and of each command: at most 80 columns to a pipe, or the
+    terminal's width, the option list in its columns and no word lost to the wrapping."""
+    failures = 0
+    for command in ["", "lcd", "reorder", "show", "remap"]:
+        args = ([command] if command else []) + ["--help"]
+        label = f"{command}_help" if command else "help"
+        piped = help_text(cli, command)
+        problems = help_layout_problems(piped, 80)
+        report(f"{label}_wrapped_at_80_columns_to_a_pipe", problems)
+        failures += bool(problems)
+
+        problems = []
+        texts = {}
+        for columns in [60, 200]:
+            status, output = run_on_terminal(cli, args, clean_env(), columns)
+            texts[columns] = output.decode("utf-8", "replace").replace("\r\n", "\n")
+            if status != 0:
+                problems.append(f"{columns} columns: exit status {status}")
+            problems += [f"{columns} columns: {p}" for p in help_layout_problems(texts[columns],
+                                                                                   columns)]
+            if texts[columns].split() != piped.split():
+                problems.append(f"{columns} columns: the words differ from those to a pipe: "
+                                f"{texts[columns]!r}")
+        # The long descriptions fill a wide terminal instead of stopping at 80 columns.
+        if command in ["", "remap"] and max(map(len, texts[200].splitlines())) <= 80:
+            problems.append(f"200 columns: no line beyond 80 columns: {texts[200]!r}")
+        report(f"{label}_wrapped_at_the_terminal_width", problems)
+        failures += bool(problems)
     return failures
 
 
@@ -726,9 +1000,15 @@ def run_interactive_cases(cli):
     """lcd and reorder with standard input and output on a terminal, as a user types."""
     failures = 0
     for name, args, line, expected in [
-        ("lcd", ["lcd"], b"A\n", b"dt 0x41; A"),
-        ("reorder", ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"], b"11100000\n",
-         b"00000111"),
+        ("lcd_on_terminal_answers_each_line_and_ends_at_one_ctrl_d", ["lcd"], b"A\n",
+         b"dt 0x41; A"),
+        ("reorder_on_terminal_answers_each_line_and_ends_at_one_ctrl_d",
+         ["reorder", "--from", "abcdefgp", "--to", "pgfedcba"], b"11100000\n", b"00000111"),
+        # The end-of-input key within a line ends nothing: on Linux it hands over the line so
+        # far, at a Windows console it is the character Ctrl+Z (0x1A), as at cmd's prompt.
+        ("lcd_on_terminal_end_key_inside_a_line_ends_nothing", ["lcd"],
+         b"ab" + END_OF_INPUT_KEYS.rstrip(b"\r") + b"c\n",
+         b"dt 0x61, 0x62, 0x20, 0x63; ab\\x1Ac" if WINE else b"dt 0x61, 0x62, 0x63; abc"),
     ]:
         problems = []
         master, slave = pty.openpty()
@@ -757,7 +1037,7 @@ def run_interactive_cases(cli):
         finally:
             os.close(master)
             proc.stderr.close()
-        report(f"{name}_on_terminal_answers_each_line_and_ends_at_one_ctrl_d", problems)
+        report(name, problems)
         failures += bool(problems)
     return failures
 
@@ -839,9 +1119,12 @@ def shorten(data):
     return text if len(text) <= 400 else text[:300] + f"... ({len(data)} bytes)"
 
 
-def run_on_terminal(cli, args, env):
-    """Runs with standard output on a pseudo-terminal and returns what it wrote there."""
+def run_on_terminal(cli, args, env, columns=None):
+    """Runs with standard output on a pseudo-terminal (`columns` wide, when given) and returns
+    what it wrote there."""
     master, slave = pty.openpty()
+    if columns:
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     try:
         proc = subprocess.Popen(
             program(cli) + args, stdout=slave, stderr=subprocess.PIPE, env=env
@@ -1007,7 +1290,7 @@ def run_long_line(cli, source, target):
         problems.append(f"read {position} of {size} bytes before refusing")
     if done.returncode != 1 or done.stdout:
         problems.append(f"exit status {done.returncode}, stdout {shorten(done.stdout)}")
-    if b"line 1, column 17: the text has more than 16 characters" not in done.stderr:
+    if not done.stderr.startswith(b"<stdin>:1:17: the text has more than 16 characters"):
         problems.append(f"stderr {done.stderr!r}")
     report("stream_lcd_max_refuses_a_long_line_early", problems)
     failures += bool(problems)
@@ -1079,7 +1362,7 @@ def run_makefile(cli, makefile):
         problems = []
         if done.returncode == 0:
             problems.append("make succeeded on a text longer than 16 characters")
-        if b"line 2, column 17" not in done.stderr:
+        if not done.stderr.startswith(b"<stdin>:2:17: "):
             problems.append(f"stderr {done.stderr!r}")
         left = sorted(name for name in os.listdir(work) if name.startswith("long."))
         if left != ["long.txt"]:
@@ -1090,14 +1373,16 @@ def run_makefile(cli, makefile):
 
 
 def help_text(cli, command):
-    args = [cli] + ([command] if command else []) + ["--help"]
+    args = program(cli) + ([command] if command else []) + ["--help"]
     return subprocess.run(args, capture_output=True, env=clean_env(), check=True).stdout.decode()
 
 
 def help_options(cli, command):
     """The long options that --help lists, for the program ("") or one command."""
     text = help_text(cli, command)
-    return {m.group(1) for m in re.finditer(r"^\s+(?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
+    # Only the entries, which start two columns in: a wrapped description continues further
+    # in and may start with an option it names.
+    return {m.group(1) for m in re.finditer(r"^  (?:-\w,)?(--[a-z][a-z0-9-]*)", text, re.M)}
 
 
 def help_commands(cli):
