@@ -16,6 +16,7 @@ cmake --no-warn-unused-cli -S . -B build-window-only -G Ninja -DBUILD_TESTING=OF
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISPCODE_WERROR=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+bash scripts/test-unprivileged.sh build
 bash scripts/test-windows.sh
 bash scripts/test-sanitizers.sh
 bash scripts/fuzz.sh --brief

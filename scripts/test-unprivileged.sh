@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the command-line suites once more as a user meets the tools: as an unprivileged user
+# (nobody) with an empty environment, so that no test passes on root's rights, a HOME or a
+# locale of its own. Part of scripts/test.sh; does nothing unless run as root.
+#
+#   scripts/test-unprivileged.sh BUILD
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+build=${1:?usage: test-unprivileged.sh BUILD}
+if ((EUID != 0)); then
+    echo "unprivileged: already running as an unprivileged user; the suites ran as such"
+    exit 0
+fi
+as_nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin)
+cli=$PWD/$build/cli/dispcode-cli
+if ! "${as_nobody[@]}" test -x "$cli" -a -r tests/cli/remap_test.py; then
+    echo "unprivileged: skipped, the user nobody cannot reach $cli and the tests"
+    exit 0
+fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+failed=0
+for suite in cases files; do
+    echo "== cli.remap_$suite as nobody"
+    "${as_nobody[@]}" python3 tests/cli/remap_test.py --cli "$cli" "$suite" || failed=1
+done
+echo "== cli.cases as nobody"
+"${as_nobody[@]}" python3 tests/cli/cli_test.py --cli "$cli" --version "$version" \
+    --makefile tests/cli/strings.mk cases || failed=1
+echo "== cli.inplace as nobody"
+"${as_nobody[@]}" python3 tests/cli/inplace_test.py --cli "$cli" --check-in-place || failed=1
+exit "$failed"
