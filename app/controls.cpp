@@ -12,6 +12,8 @@
 #include <QPlainTextDocumentLayout>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -350,13 +352,29 @@ SegmentButton::SegmentButton(QWidget* parent) : QToolButton(parent) {
 void SegmentButton::setFlat(bool flat) {
     if (flat == isFlat()) return;
     setAutoRaise(flat);
-    if (flat) {
-        setPalette(QPalette());
-        return;
+}
+
+// The lit face is drawn with a red palette of the button's own, made once: the style caches
+// the pixmaps of a face by its palette, and a palette set anew at each toggle would fill that
+// cache with faces of the same red, a megabyte a thousand toggles until its limit.
+void SegmentButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (!isFlat()) {
+        if (!m_lit) {
+            m_lit = palette();
+            m_lit->setColor(QPalette::Button, QColor(0xE8, 0x10, 0x10));
+        }
+        option.palette = *m_lit;
     }
-    QPalette lit = palette();
-    lit.setColor(QPalette::Button, QColor(0xE8, 0x10, 0x10));
-    setPalette(lit);
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
+}
+
+void SegmentButton::changeEvent(QEvent* event) {
+    // A new desktop palette makes a new red one.
+    if (event->type() == QEvent::PaletteChange) m_lit.reset();
+    QToolButton::changeEvent(event);
 }
 
 AutoSizeLabel::AutoSizeLabel(QWidget* parent, bool transparent) : QLabel(parent) {

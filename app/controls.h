@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QValidator>
+#include <optional>
 
 namespace app {
 
@@ -100,6 +101,13 @@ public:
 
     bool isFlat() const { return autoRaise(); }
     void setFlat(bool flat);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    std::optional<QPalette> m_lit;
 };
 
 // One line of text; it takes the size of its text and keeps its left and top edges.

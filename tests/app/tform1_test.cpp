@@ -98,6 +98,7 @@ private slots:
     void segmentClickTogglesTheCaretLine();
     void toggleIsUndoneByCtrlZ();
     void toggleChangesOneCharacterOfALongLine();
+    void litSegmentIsRedWithoutAPaletteOfItsOwn();
     void doubleClickOnASegmentTogglesTwice();
     void toggleRewritesOnlyItsLine();
 
@@ -1049,6 +1050,34 @@ void TForm1Test::toggleChangesOneCharacterOfALongLine() {
     QCOMPARE(document->findBlockByNumber(0).text(), QStringLiteral("0000") + tail);
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), QString());
+}
+
+// The lit face is drawn red from a palette the button keeps: a palette set on the button at
+// each toggle would fill the style's pixmap cache with faces of the same red.
+void TForm1Test::litSegmentIsRedWithoutAPaletteOfItsOwn() {
+    clickLine(memo1(), 0);
+    QCOMPARE(lit(), QStringLiteral("abc"));
+    const auto redIn = [](QWidget* button) {
+        const QImage face = button->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < face.height(); ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                red += c.red() - c.green() > 80 && c.red() - c.blue() > 80;
+            }
+        }
+        return red;
+    };
+    for (const char* name : {"SegA", "SegD"}) {
+        auto* button = control<QToolButton>(name);
+        QVERIFY(!button->testAttribute(Qt::WA_SetPalette));
+    }
+    QVERIFY(redIn(control<QToolButton>("SegA")) > 0);
+    QCOMPARE(redIn(control<QToolButton>("SegD")), 0);
+    clickSegment("SegD");
+    QCOMPARE(lit(), QStringLiteral("abcd"));
+    QVERIFY(!control<QToolButton>("SegD")->testAttribute(Qt::WA_SetPalette));
+    QVERIFY(redIn(control<QToolButton>("SegD")) > 0);
 }
 
 void TForm1Test::doubleClickOnASegmentTogglesTwice() {
