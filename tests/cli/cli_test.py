@@ -22,7 +22,6 @@ import os
 import pty
 import re
 import resource
-import select
 import shlex
 import shutil
 import struct
@@ -30,17 +29,13 @@ import subprocess
 import sys
 import tempfile
 import termios
-import time
-import tty
 
 
-from harness import WINE, Case, clean_env, program
+from harness import END_OF_INPUT_KEYS, WINE, Case, clean_env, program, typed_at_a_terminal
 
 # What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
 # at the start of a line ends the input. Wine's console, on a raw terminal, reads the keys
 # themselves: Enter is CR, and Ctrl+Z then Enter ends the input, as in a Windows console.
-ENTER_KEY = b"\r" if WINE else b"\n"
-END_OF_INPUT_KEYS = b"\x1a\r" if WINE else b"\x04"
 
 
 def cp1251(text):
@@ -1010,53 +1005,10 @@ def run_interactive_cases(cli):
          b"ab" + END_OF_INPUT_KEYS.rstrip(b"\r") + b"c\n",
          b"dt 0x61, 0x62, 0x20, 0x63; ab\\x1Ac" if WINE else b"dt 0x61, 0x62, 0x63; abc"),
     ]:
-        problems = []
-        master, slave = pty.openpty()
-        if WINE:
-            tty.setraw(slave)  # the keys as typed, as a Windows console gets them
-        proc = subprocess.Popen(program(cli) + args, stdin=slave, stdout=slave,
-                                stderr=subprocess.PIPE, env=clean_env())
-        os.close(slave)
-        try:
-            os.write(master, line.replace(b"\n", ENTER_KEY))
-            # The result must show while the program still waits for more input.
-            seen = read_until(master, expected, 10)
-            if expected not in seen:
-                problems.append(f"no result before the end of input: {seen!r}")
-            if proc.poll() is not None:
-                problems.append("ended before the end of input")
-            os.write(master, END_OF_INPUT_KEYS)
-            try:
-                proc.wait(timeout=10)
-                if proc.returncode != 0:
-                    problems.append(f"exit status {proc.returncode}")
-            except subprocess.TimeoutExpired:
-                problems.append("still waiting after one Ctrl-D")
-                proc.kill()
-                proc.wait()
-        finally:
-            os.close(master)
-            proc.stderr.close()
+        problems = typed_at_a_terminal(program(cli) + args, line, expected)
         report(name, problems)
         failures += bool(problems)
     return failures
-
-
-def read_until(fd, wanted, seconds):
-    data = b""
-    deadline = time.monotonic() + seconds
-    while wanted not in data and time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            break
-        try:
-            chunk = os.read(fd, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        data += chunk
-    return data
 
 
 def run_output_cases(cli):

@@ -33,7 +33,7 @@ import sys
 import tempfile
 import time
 
-from harness import WINE, clean_env, program
+from harness import WINE, clean_env, exit_status, program, report
 
 ORDERS = ["--from", "pgfedcba", "--to", "abcdefgp"]
 SOURCE = b"; font\n\tretlw b'00000111'\n\tretlw b'00111111'\n"
@@ -44,19 +44,6 @@ NOBODY = 65534
 OTHER_ID = 4321
 TIMEOUT = 60
 
-failures = 0
-
-
-def report(name, problems):
-    global failures
-    if problems:
-        failures += 1
-        print(f"FAIL {name}")
-        for p in problems:
-            print(f"    {p}")
-    else:
-        print(f"ok   {name}")
-    sys.stdout.flush()
 
 
 def skip(name, reason):
@@ -583,7 +570,7 @@ def main():
             else:
                 run_all(Runner(copy, as_nobody=True), work, acl_missing, xattr_missing,
                         args.check_in_place, [signal.SIGTERM])
-    sys.exit(1 if failures else 0)
+    sys.exit(exit_status())
 
 
 if __name__ == "__main__":

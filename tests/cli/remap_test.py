@@ -28,10 +28,8 @@ skipped and one case checks the refusal instead.
 
 import argparse
 import os
-import pty
 import re
 import resource
-import select
 import shlex
 import shutil
 import signal
@@ -40,11 +38,10 @@ import subprocess
 import sys
 import tempfile
 import time
-import tty
 from dataclasses import dataclass, field
 from typing import Optional
 
-from harness import WINE, clean_env, program
+from harness import WINE, clean_env, exit_status, program, report, typed_at_a_terminal
 
 import remap_model as model
 
@@ -61,18 +58,6 @@ def run(cli, args, stdin=b"", cwd=None, preexec=None, timeout=60):
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
-failures = 0
-
-
-def report(name, problems):
-    global failures
-    if problems:
-        failures += 1
-        print(f"FAIL {name}")
-        for p in problems:
-            print(f"    {p}")
-    else:
-        print(f"ok   {name}")
 
 
 def fixture(name):
@@ -861,44 +846,9 @@ CASES = [
 def run_terminal(cli):
     """remap with standard input and output on a terminal, as a user types: each line is
     answered as soon as it is complete, and one end-of-input after a full line ends the run."""
-    enter = b"\r" if WINE else b"\n"
-    end_of_input = b"\x1a\r" if WINE else b"\x04"
-    master, slave = pty.openpty()
-    if WINE:
-        tty.setraw(slave)  # the keys as typed, as a Windows console gets them
-    proc = subprocess.Popen(program(cli) + ["remap"] + P2A + ASM, stdin=slave, stdout=slave,
-                            stderr=subprocess.PIPE, env=clean_env())
-    os.close(slave)
-    problems = []
-    try:
-        os.write(master, b"\tretlw b'00000111'" + enter)
-        seen = b""
-        deadline = time.monotonic() + 10
-        while b"11100000" not in seen and time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], max(0.0, deadline - time.monotonic()))
-            if not ready:
-                break
-            try:
-                seen += os.read(master, 4096)
-            except OSError:
-                break
-        if b"11100000" not in seen:
-            problems.append(f"no result before the end of input: {seen!r}")
-        if proc.poll() is not None:
-            problems.append("ended before the end of input")
-        os.write(master, end_of_input)
-        try:
-            proc.wait(timeout=10)
-            if proc.returncode != 0:
-                problems.append(f"exit status {proc.returncode}")
-        except subprocess.TimeoutExpired:
-            problems.append("still waiting after one end-of-input")
-            proc.kill()
-            proc.wait()
-    finally:
-        os.close(master)
-        proc.stderr.close()
-    report("on_terminal_answers_each_line_and_ends_at_one_end_of_input", problems)
+    report("on_terminal_answers_each_line_and_ends_at_one_end_of_input",
+           typed_at_a_terminal(program(cli) + ["remap"] + P2A + ASM, b"\tretlw b'00000111'\n",
+                               b"11100000"))
 
 
 def notes_problems(expected, got):
@@ -1302,7 +1252,7 @@ def main():
         cli = os.path.abspath(args.cli)
         {"fixtures": run_fixtures, "cases": run_cases, "files": run_files,
          "stream": run_stream, "makefile": run_makefile}[args.suite](cli)
-    sys.exit(1 if failures else 0)
+    sys.exit(exit_status())
 
 
 if __name__ == "__main__":
