@@ -180,6 +180,16 @@ def main():
                    spread(y["cpu_percent"], lambda c: f"{c:.1f} %") if y else "",
                    "", str(len(i["cpu_percent"])), "< 1 %", cpu < 1)
 
+    for after, where in (("above", "on a line just above it"),
+                         ("joined", "in it after Delete joined a short line to it")):
+        i = find("dispcode", f"idle_Memo1_{after}")
+        if i:
+            cpu = median(i["cpu_percent"])
+            target(f"CPU of the idle window with a 10 MB line in `Memo1` and the caret {where}, "
+                   f"over {settings.get('idle_seconds', '?')} s (% of a core)",
+                   spread(i["cpu_percent"], lambda c: f"{c:.1f} %"), "", "",
+                   str(len(i["cpu_percent"])), "< 1 %", cpu < 1)
+
     print("Targets. Each figure is the median of the runs, the lowest and highest in "
           "brackets; each ratio is of two medians of this one run.")
     print()

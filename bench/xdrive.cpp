@@ -10,7 +10,8 @@
 //   paste     --runs fresh starts of PROGRAM, each timing one paste of --text into Memo1 and,
 //             unless --no-button1, one Button1 after it, then reading the peak memory
 //   idle      paste --text into the field at --field X,Y, wait until it settles and measure
-//             the CPU the idle program uses over --idle seconds
+//             the CPU the idle program uses over --idle seconds; --after above|joined first
+//             moves the caret beside the long line, or joins a short line to it
 //
 // Every figure goes to standard output as one JSON object a line.
 //
@@ -84,6 +85,10 @@ struct Options {
     int fieldX = 100, fieldY = 150;
     double idleSeconds = 5;
     std::string name = "paste";
+    // idle: what the keys do after the paste (in a memo): "" leaves the caret at the end of
+    // the long line; "above" puts it on a new line just above the long one; "joined" types a
+    // short line above it and joins the two with Delete, which moves no caret.
+    std::string after;
 };
 
 // Places in the client area, in pixels, shared by dispcode and the yardstick.
@@ -510,6 +515,16 @@ void RunIdle(const Options& o) {
         d.Key(XK_a, {XK_Control_L});
         d.Settle();
         d.Measure([&] { d.Key(XK_v, {XK_Control_L}); });
+        if (!o.after.empty()) {
+            d.Key(XK_Home, {XK_Control_L});
+            d.Key(XK_Return);
+            d.Key(XK_Up);
+            if (o.after == "joined") {
+                d.Key(XK_x);
+                d.Key(XK_Delete);
+            }
+            d.Settle();
+        }
         // The caret stays in the field; let the first blinks pass before measuring.
         d.Sleep(1500);
         const double before = d.CpuSeconds();
@@ -550,6 +565,8 @@ Options Parse(int argc, char** argv) {
             o.quietMs = std::atoi(value().c_str());
         else if (a == "--name")
             o.name = value();
+        else if (a == "--after")
+            o.after = value();
         else if (a == "--no-button1")
             o.button1 = false;
         else if (a == "--idle")

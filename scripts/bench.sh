@@ -113,6 +113,12 @@ for field in Edit1:108,58 Edit2:324,58 Memo1:108,150; do
     xdrive idle "$dispcode" --label dispcode --lines 1 --runs "$big_runs" --idle "$idle_seconds" \
         --name "idle_${field%%:*}" --field "${field#*:}" --text "$work/input/line10mb.txt"
 done
+# The caret beside the long line, and in it after a Delete that joined a short line to it
+# without moving the caret: a blink there lays the long line out too.
+for after in above joined; do
+    xdrive idle "$dispcode" --label dispcode --lines 1 --runs "$big_runs" --idle "$idle_seconds" \
+        --name "idle_Memo1_$after" --field 108,150 --after "$after" --text "$work/input/line10mb.txt"
+done
 # A stock QLineEdit keeps 32,767 characters of a paste, so only the memo compares.
 xdrive idle "$yardstick" --label yardstick --lines 1 --runs 1 --idle "$idle_seconds" \
     --name idle_Memo1 --field 108,150 --text "$work/input/line10mb.txt"
