@@ -63,9 +63,13 @@ std::optional<std::string> ParseOrder(std::string_view text, Order& out) {
             ++i;
         }
         if (segment < 0) {
-            return "\"" + CharacterAt(text, start) +
-                   "\" is no segment; the segments are a to g, and p (or h, or dp) for the "
-                   "decimal point";
+            // Appended piece by piece: GCC 12 at -O3 takes "\"" + a string for an overlapping
+            // copy (-Wrestrict).
+            std::string message(1, '"');
+            message += CharacterAt(text, start);
+            message += "\" is no segment; the segments are a to g, and p (or h, or dp) for the "
+                       "decimal point";
+            return message;
         }
         const auto s = static_cast<std::uint8_t>(segment);
         if (out.Has(s)) return std::string("segment ") + SegmentName(s) + " is named twice";

@@ -5,8 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-bash "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash "$root/scripts/setup.sh" --build-only
+# Without the tests, which need GoogleTest, Qt Test and Python; scripts/test.sh turns them on
+# again in the same folder.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+    >/dev/null
 cmake --build "$root/build" --target dispcode dispcode-cli
 echo "run.sh: built build/app/dispcode and build/cli/dispcode-cli"
 # Without a display the program itself says in one line what is missing and ends with 1.

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.txt that are not installed yet.
-# Does nothing, quickly, when everything is there.
+# Installs the Debian packages listed in scripts/packages.txt that are not installed yet: with
+# --build-only those that building and running need, else all of them. Does nothing, quickly,
+# when everything is there.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+only=""
+[[ "${1:-}" == --build-only ]] && only=build
 
 missing=()
-while read -r pkg _; do
+while read -r pkg tag; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    [[ -n "$only" && "$tag" != "$only" ]] && continue
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$pkg")
 done <"$here/packages.txt"

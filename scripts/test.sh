@@ -13,7 +13,12 @@ bash scripts/setup.sh
 cmake --no-warn-unused-cli -S . -B build-window-only -G Ninja -DBUILD_TESTING=OFF -DDISPCODE_BUILD_CLI=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_Python3=ON >/dev/null
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISPCODE_WERROR=ON
+# Release with warnings as errors, as the README offers both: GCC warns at -O3 of what -O2
+# leaves alone.
+cmake --no-warn-unused-cli -S . -B build-release-werror -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DDISPCODE_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-release-werror
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISPCODE_WERROR=ON -DBUILD_TESTING=ON
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$(nproc)"
 bash scripts/test-unprivileged.sh build
