@@ -262,10 +262,15 @@ QString Application::MissingDisplay(int argc, char** argv) {
         }
     }
     if (problems.isEmpty()) return {};
+    // The command as it was started, so that the hint works as typed: from a build folder the
+    // program is not on PATH.
+    const QString command = argc > 0 && std::strchr(argv[0], '/') != nullptr
+                                ? QString::fromLocal8Bit(argv[0])
+                                : QStringLiteral("dispcode");
     return QStringLiteral(
                "dispcode: no display to open: %1; start it in a desktop session or over ssh -X, "
-               "or on a virtual X server: xvfb-run -a dispcode")
-        .arg(problems.join(QStringLiteral("; ")));
+               "or on a virtual X server: xvfb-run -a %2 (package xvfb)")
+        .arg(problems.join(QStringLiteral("; ")), command);
 #endif
 }
 

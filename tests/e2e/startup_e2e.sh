@@ -57,7 +57,7 @@ cases=(
 $|^$"
     "--version among Qt's and unknown arguments|DISPLAY=:$free_display|-reverse --bogus --version file.txt|0|^dispcode $version
 $|^$"
-    "no DISPLAY and no WAYLAND_DISPLAY||file.txt|1|^$|^dispcode: no display to open: DISPLAY and WAYLAND_DISPLAY are both empty; .*xvfb-run -a dispcode
+    "no DISPLAY and no WAYLAND_DISPLAY||file.txt|1|^$|^dispcode: no display to open: DISPLAY and WAYLAND_DISPLAY are both empty; .*xvfb-run -a $program \(package xvfb\)
 $"
     "an X display that does not answer|DISPLAY=:$free_display||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; [^
 ]*
