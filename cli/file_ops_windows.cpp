@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "cli/errors.h"
 #include "cli/file_ops.h"
-#include "cli/text_io.h"
 #include "cli/wide_text_windows.h"
 
 namespace cli {
@@ -161,10 +161,6 @@ bool IsRegular(HANDLE handle, BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
-
-std::optional<FileIdentity> IdentityOf(std::FILE* file) {
-    return IdentityOfHandle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
-}
 
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
     HANDLE handle = OpenExisting(Widen(path), 0);

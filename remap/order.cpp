@@ -67,8 +67,9 @@ std::optional<std::string> ParseOrder(std::string_view text, Order& out) {
             // copy (-Wrestrict).
             std::string message(1, '"');
             message += CharacterAt(text, start);
-            message += "\" is no segment; the segments are a to g, and p (or h, or dp) for the "
-                       "decimal point";
+            message +=
+                "\" is no segment; the segments are a to g, and p (or h, or dp) for the "
+                "decimal point";
             return message;
         }
         const auto s = static_cast<std::uint8_t>(segment);
