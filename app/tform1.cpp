@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
@@ -175,8 +176,8 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
         // keep the desktop's font.
         const QFont desktopFont = QApplication::font();
         QApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktopFont); });
         BuildControls();
-        QApplication::setFont(desktopFont);
     }
     BindEvents();
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/text_io.h"
+#include "cli/errors.h"
 
 namespace cli {
 
@@ -372,12 +372,6 @@ void KeepBackup(const std::string& target, const std::string& backup, std::FILE*
 }
 
 }  // namespace
-
-std::optional<FileIdentity> IdentityOf(std::FILE* file) {
-    struct stat st {};
-    if (fstat(fileno(file), &st) != 0) return std::nullopt;
-    return IdentityOfStat(st);
-}
 
 std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
     struct stat st {};

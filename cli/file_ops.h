@@ -11,7 +11,7 @@
 
 namespace cli {
 
-// Which file an open stream or a path is, for telling when two names mean one file.
+// Which file a path is, for telling when two names given to -i mean one file.
 struct FileIdentity {
     unsigned long long device = 0;
     unsigned long long inode = 0;
@@ -20,7 +20,6 @@ struct FileIdentity {
 };
 
 // Of a regular file only: pipes and terminals have no identity worth comparing.
-std::optional<FileIdentity> IdentityOf(std::FILE* file);
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 
 // Bytes in and out as they are, with no line-end translation.

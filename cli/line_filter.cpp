@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "cli/text_io.h"
+#include "cli/errors.h"
 
 #if DISPCODE_HAVE_RE2
 #include <re2/re2.h>

@@ -302,15 +302,7 @@ public:
     // To lead the messages about its lines (cli::Located makes it printable).
     const std::string& locatedName() const { return m_located; }
 
-    // Reading a file while appending our output to it would never end; `cat` refuses the
-    // same way.
-    void CheckNotOutput() const {
-        if (cli::platform::SameRegularFile(m_handle, cli::platform::kStandardOutput)) {
-            throw cli::IoError(m_name +
-                               " is also the standard output; nothing was written "
-                               "(write the result to another file)");
-        }
-    }
+    void CheckNotOutput() const { cli::RefuseInputThatIsOutput(m_handle, m_name); }
 
 private:
     cli::platform::Handle m_handle = cli::platform::kStandardInput;

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "cli/errors.h"
 #include "cli/message.h"
 #include "cli/platform.h"
-#include "cli/text_io.h"
 
 namespace cli::platform {
 

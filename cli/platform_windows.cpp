@@ -17,8 +17,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "cli/errors.h"
 #include "cli/message.h"
 #include "cli/platform.h"
+// TypedInput, which reads a console's lines as cmd's own tools do.
 #include "cli/text_io.h"
 #include "cli/wide_text_windows.h"
 

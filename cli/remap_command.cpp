@@ -305,7 +305,6 @@ int RemapCommand::Run() {
         ++failedFiles;
     };
     const bool toStandardOutput = !m_inPlace && !m_check;
-    const auto output = toStandardOutput ? IdentityOf(stdout) : std::nullopt;
     UseBinaryMode(stdout);
     UseBinaryMode(stdin);
     try {
@@ -334,21 +333,20 @@ int RemapCommand::Run() {
                     tell(file, counts);
                     continue;
                 }
-                // Standard output appended to an input would feed the run its own output.
-                if (output) {
-                    const auto input = standard ? IdentityOf(stdin) : IdentityOfPath(file);
-                    if (input == output) {
-                        throw IoError(name +
-                                      " is standard output too; -i rewrites a file in "
-                                      "place");
-                    }
-                }
                 // --check -i reads the files that -i would rewrite, and refuses the same ones.
                 std::FILE* in = standard    ? stdin
                                 : m_inPlace ? OpenRegularToRead(file)
                                             : OpenToRead(file);
                 if (in == nullptr) {
                     throw IoError("cannot open " + file + ": " + std::strerror(errno));
+                }
+                if (toStandardOutput) {
+                    try {
+                        RefuseInputThatIsOutput(fileno(in), name);
+                    } catch (...) {
+                        if (!standard) std::fclose(in);
+                        throw;
+                    }
                 }
                 remap::Counts counts;
                 try {

@@ -482,4 +482,11 @@ bool LineReader::Counted(std::string_view& line) {
     return true;
 }
 
+void RefuseInputThatIsOutput(platform::Handle input, const std::string& name) {
+    if (platform::SameRegularFile(input, platform::kStandardOutput)) {
+        throw IoError(name + " is also the standard output; nothing was written (write the " +
+                      "result to another file)");
+    }
+}
+
 }  // namespace cli

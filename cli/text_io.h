@@ -13,35 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "cli/errors.h"
 #include "cli/platform.h"
 
 namespace cli {
-
-// Input the tools cannot take (exit status 1). The text already names the place. A `located`
-// one starts with it in the form that editors and build logs follow, "font.txt:3:5: ...",
-// and is shown as it is; any other ("argument 2, column 5: ...") after the program's name.
-class BadInput : public std::runtime_error {
-public:
-    explicit BadInput(const std::string& message, bool located = false)
-        : std::runtime_error(message), m_located(located) {}
-    bool located() const { return m_located; }
-
-private:
-    bool m_located;
-};
-
-// An option value the tools cannot take, found after the argument parser accepted it (exit
-// status 2).
-class BadUsage : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A file or stream that cannot be read or written (exit status 1).
-class IoError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class Encoding { kUtf8, kCp1251 };
 
@@ -227,5 +202,9 @@ private:
     std::string m_long;  // a line that crosses the end of the buffer
     std::size_t m_lineNumber = 0;
 };
+
+// Reading a file while appending the output to it would never end, as `cat` knows: throws
+// IoError when `input` is the very file standard output writes to.
+void RefuseInputThatIsOutput(platform::Handle input, const std::string& name);
 
 }  // namespace cli

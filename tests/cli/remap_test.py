@@ -1055,7 +1055,7 @@ def run_files(cli):
                                       stdout=target, stderr=subprocess.PIPE, cwd=work,
                                       env=clean_env(), timeout=60)
             report("output_onto_an_input_refused",
-                   [] if done.returncode == 1 and b"standard output too" in done.stderr
+                   [] if done.returncode == 1 and b"is also the standard output" in done.stderr
                    and read(font) == source else [f"status {done.returncode}, {done.stderr!r}"])
 
         # A full disk under standard output is a failure, whatever the size of the output.
