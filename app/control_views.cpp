@@ -3,9 +3,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
 #include <limits>
 
+#include "app/changed_span.h"
 #include "app/cp1251_text.h"
 
 namespace app {
@@ -63,21 +63,14 @@ void MemoLines::ReplaceLine(int i, std::string_view line) {
     // whole for it would cost its length in time and in the undo history.
     const QString before = block.text();
     const QString after = FromCp1251(line);
-    const qsizetype shorter = std::min(before.size(), after.size());
-    const qsizetype head =
-        std::mismatch(before.cbegin(), before.cbegin() + shorter, after.cbegin()).first -
-        before.cbegin();
-    const qsizetype tail =
-        std::mismatch(before.crbegin(), before.crbegin() + (shorter - head), after.crbegin())
-            .first -
-        before.crbegin();
+    const ChangedSpan changed = ChangedSpanOf(before, after);
     QTextCursor cursor(block);
-    if (head + tail < before.size() || head + tail < after.size()) {
-        cursor.setPosition(block.position() + static_cast<int>(head));
-        cursor.setPosition(block.position() + static_cast<int>(before.size() - tail),
+    if (before != after) {
+        cursor.setPosition(block.position() + static_cast<int>(changed.head));
+        cursor.setPosition(block.position() + static_cast<int>(before.size() - changed.tail),
                            QTextCursor::KeepAnchor);
         cursor.beginEditBlock();
-        cursor.insertText(after.mid(head, after.size() - tail - head));
+        cursor.insertText(changed.Of(after));
         cursor.endEditBlock();
     }
     // The caret ends the line, as when the whole line is written.

@@ -4,7 +4,8 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <algorithm>
+
+#include "app/changed_span.h"
 
 namespace app {
 
@@ -62,22 +63,14 @@ void FollowUpEdit::JoinToUsersChange() {
     }
     const QString before = document.toRawText();
 
-    // Both texts share a start and an end; only what lies between them is written again.
-    const qsizetype shorter = std::min(before.size(), after.size());
-    const qsizetype head =
-        std::mismatch(before.cbegin(), before.cbegin() + shorter, after.cbegin()).first -
-        before.cbegin();
-    const qsizetype tail =
-        std::mismatch(before.crbegin(), before.crbegin() + (shorter - head), after.crbegin())
-            .first -
-        before.crbegin();
+    const ChangedSpan changed = ChangedSpanOf(before, after);
 
     QTextCursor edit(&document);
     edit.beginEditBlock();
-    edit.setPosition(static_cast<int>(head));
-    edit.setPosition(static_cast<int>(before.size() - tail), QTextCursor::KeepAnchor);
+    edit.setPosition(static_cast<int>(changed.head));
+    edit.setPosition(static_cast<int>(before.size() - changed.tail), QTextCursor::KeepAnchor);
     // The raw text separates blocks with U+2029, which insertText turns back into blocks.
-    edit.insertText(after.mid(head, after.size() - tail - head));
+    edit.insertText(changed.Of(after));
     if (fieldAfter != m_fieldBefore) {
         // Undo and redo set the field; it holds its new text already.
         document.appendUndoItem(new FieldText(m_field, m_fieldBefore, fieldAfter));

@@ -94,6 +94,19 @@ def typed_at_a_terminal(command, line, expected):
     return problems
 
 
+def write(path, data, mode=None):
+    """A file with `data`, and `mode` when given."""
+    with open(path, "wb") as f:
+        f.write(data)
+    if mode is not None:
+        os.chmod(path, mode)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def clean_env():
     """The environment of every run: messages in the C locale, no colour switched off or on."""
     env = dict(os.environ)

@@ -33,7 +33,7 @@ import sys
 import tempfile
 import time
 
-from harness import WINE, clean_env, exit_status, program, report
+from harness import WINE, clean_env, exit_status, program, read, report, write
 
 ORDERS = ["--from", "pgfedcba", "--to", "abcdefgp"]
 SOURCE = b"; font\n\tretlw b'00000111'\n\tretlw b'00111111'\n"
@@ -49,18 +49,6 @@ TIMEOUT = 60
 def skip(name, reason):
     print(f"skip {name} ({reason})")
     sys.stdout.flush()
-
-
-def write(path, data, mode=None):
-    with open(path, "wb") as f:
-        f.write(data)
-    if mode is not None:
-        os.chmod(path, mode)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def digest(path):

@@ -41,7 +41,8 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from harness import WINE, clean_env, exit_status, program, report, typed_at_a_terminal
+from harness import (WINE, clean_env, exit_status, program, read, report, typed_at_a_terminal,
+                     write)
 
 import remap_model as model
 
@@ -62,18 +63,6 @@ def run(cli, args, stdin=b"", cwd=None, preexec=None, timeout=60):
 
 def fixture(name):
     with open(os.path.join(OWN_FIXTURES, name), "rb") as f:
-        return f.read()
-
-
-def write(path, data, mode=None):
-    with open(path, "wb") as f:
-        f.write(data)
-    if mode is not None:
-        os.chmod(path, mode)
-
-
-def read(path):
-    with open(path, "rb") as f:
         return f.read()
 
 
