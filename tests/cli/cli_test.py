@@ -31,7 +31,8 @@ import tempfile
 import termios
 
 
-from harness import END_OF_INPUT_KEYS, WINE, Case, clean_env, program, typed_at_a_terminal
+from harness import (END_OF_INPUT_KEYS, WINE, Case, captured, clean_env, program,
+                     typed_at_a_terminal)
 
 # What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
 # at the start of a line ends the input. Wine's console, on a raw terminal, reads the keys
@@ -886,14 +887,8 @@ def run_cases(cli, version):
             for name, data in case.files.items():
                 with open(os.path.join(work, name), "wb") as f:
                     f.write(data)
-            done = subprocess.run(
-                program(cli) + case.args,
-                input=case.stdin,
-                capture_output=True,
-                cwd=work,
-                env=clean_env(),
-                timeout=30,
-            )
+            done = captured(program(cli) + case.args, input=case.stdin, cwd=work,
+                            env=clean_env(), timeout=30)
         problems = []
         if done.returncode != case.status:
             problems.append(f"exit status {done.returncode}, expected {case.status}")

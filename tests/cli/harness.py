@@ -22,6 +22,18 @@ def program(cli):
     return [WINE, cli] if WINE else [cli]
 
 
+def captured(command, **kwargs):
+    """subprocess.run with both output streams captured. Under Wine, now and then a run ends
+    with status 1 before the program has printed anything, once in some thousands of runs; such
+    a run is made once more, and said so. A program that really ends that way does so again."""
+    done = subprocess.run(command, capture_output=True, **kwargs)
+    if WINE and done.returncode == 1 and not done.stdout and not done.stderr:
+        print(f"note: Wine ended {command[1:]} with status 1 and no output; ran it again",
+              file=sys.stderr)
+        done = subprocess.run(command, capture_output=True, **kwargs)
+    return done
+
+
 _failures = 0
 
 

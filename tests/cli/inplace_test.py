@@ -33,7 +33,7 @@ import sys
 import tempfile
 import time
 
-from harness import WINE, clean_env, exit_status, program, read, report, write
+from harness import WINE, captured, clean_env, exit_status, program, read, report, write
 
 ORDERS = ["--from", "pgfedcba", "--to", "abcdefgp"]
 SOURCE = b"; font\n\tretlw b'00000111'\n\tretlw b'00111111'\n"
@@ -88,8 +88,8 @@ class Runner:
             if limit is not None:
                 resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
-        done = subprocess.run(self.command(args), capture_output=True, cwd=cwd,
-                              env=clean_env(), timeout=timeout, preexec_fn=start)
+        done = captured(self.command(args), cwd=cwd, env=clean_env(), timeout=timeout,
+                        preexec_fn=start)
         return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
     def start(self, args, cwd):

@@ -41,8 +41,8 @@ import time
 from dataclasses import dataclass, field
 from typing import Optional
 
-from harness import (WINE, clean_env, exit_status, program, read, report, typed_at_a_terminal,
-                     write)
+from harness import (WINE, captured, clean_env, exit_status, program, read, report,
+                     typed_at_a_terminal, write)
 
 import remap_model as model
 
@@ -52,10 +52,8 @@ PUBLIC_FIXTURES = os.path.join(HERE, "..", "remap", "fixtures")
 
 
 def run(cli, args, stdin=b"", cwd=None, preexec=None, timeout=60):
-    done = subprocess.run(
-        program(cli) + ["remap"] + args, input=stdin, capture_output=True, cwd=cwd,
-        env=clean_env(), timeout=timeout, preexec_fn=preexec,
-    )
+    done = captured(program(cli) + ["remap"] + args, input=stdin, cwd=cwd, env=clean_env(),
+                    timeout=timeout, preexec_fn=preexec)
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
