@@ -220,6 +220,7 @@ int FontCommand::Run() {
         layout.format = kFormats.at(m_format);
         layout.radix = m_radix == "hex" ? font::Radix::kHex : font::Radix::kBinary;
         layout.invert = m_invert;
+        layout.name = m_name;
         const bool array =
             layout.format == font::Format::kC || layout.format == font::Format::kArduino;
         // Arduino's B constants and the window's lines are binary by nature.
