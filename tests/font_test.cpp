@@ -12,7 +12,11 @@
 #include "font/glyphs.h"
 #include "font/table.h"
 #include "remap/order.h"
+#include "segments/memory_list.h"
+#include "segments/pattern_list.h"
+#include "segments/segments.h"
 #include "tests/named_cases.h"
+#include "tests/support/memory_pattern_list.h"
 
 namespace {
 
@@ -381,6 +385,66 @@ INSTANTIATE_TEST_SUITE_P(
                   false,
                   "",
                   {"const byte seg7[] = {", "};"}}),
+    named_cases::CaseName{});
+
+// ---- The lines as the window takes them: pasted into the pattern list, the order line goes
+// into the order field and the entries stay; the window's reordering into another order under
+// the same label gives the entries of that order, and each entry shows its glyph.
+
+struct WindowCase {
+    const char* name;
+    const char* order;
+    const char* newOrder;
+    bool invert;
+};
+
+class FontLinesInTheWindow : public testing::TestWithParam<WindowCase> {};
+
+std::string Text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+TEST_P(FontLinesInTheWindow, AdoptTheOrderReorderAndShowEachGlyph) {
+    const WindowCase& c = GetParam();
+    remap::Order order;
+    remap::Order newOrder;
+    ASSERT_FALSE(font::ReadFontOrder(c.order, order));
+    ASSERT_FALSE(font::ReadFontOrder(c.newOrder, newOrder));
+    font::Layout layout;
+    layout.format = font::Format::kLines;
+    layout.invert = c.invert;
+    const auto entries = font::EntriesOf(font::GlyphCharacters(), nullptr);
+    const auto lines = font::TableLines(entries, order, layout);
+    const auto wanted = font::TableLines(entries, newOrder, layout);
+
+    segments_testing::MemoryPatternList memo1(Text(lines));
+    segments::MemoryTextField edit1("abcdefgp");
+    ASSERT_TRUE(segments::AdoptOrderLine(memo1, edit1));
+    EXPECT_EQ(edit1.Text(), lines[0]);
+    ASSERT_EQ(memo1.Count(), static_cast<int>(entries.size()));
+
+    const segments::MemoryTextField edit2(wanted[0]);
+    segments_testing::MemoryPatternList memo2;
+    segments::ReorderPatternList(memo1, edit1, edit2, memo2);
+    EXPECT_EQ(memo2.Text(), Text(std::vector<std::string>(wanted.begin() + 1, wanted.end())));
+
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const segments::LitSet lit = segments::ShowPatternOnSegments(edit1.Text(), memo1.Line(k));
+        const std::string letters = LettersOf(entries[k].segments);
+        for (const char s : std::string_view("abcdefg")) {
+            const bool on = letters.find(s) != std::string::npos;
+            EXPECT_EQ(lit.contains(s), on != c.invert) << entries[k].name << " " << s;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontLinesInTheWindow,
+    testing::Values(WindowCase{"PointHighToPointLow", "pgfedcba", "abcdefgp", false},
+                    WindowCase{"SevenBitsInverted", "gfedcba", "abcdefg", true},
+                    WindowCase{"Scrambled", "DP-A-B-C-D-E-F-G", "cbapgfed", false}),
     named_cases::CaseName{});
 
 }  // namespace
