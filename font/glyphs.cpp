@@ -19,11 +19,11 @@ struct Glyph {
     Segments segments;
 };
 
-// Drawn for this tool in the shapes that calculators and meters use. Where a letter has two
-// legible cases only the one that differs from every digit and every other letter is here: "b"
-// and "d" (B and D would be 8 and 0), "n" and "o", "t" (T has no shape), "y". "C" and "c",
-// "H" and "h", "U" and "u" both read well and differ, so both are here. 6 and 9 have their
-// tails, so that neither reads as b or q. 0xB0 is the degree sign in Windows-1251.
+// Drawn for this tool in the shapes that calculators and meters use. A letter is here in the
+// case that seven segments draw without mistaking it for a digit: b and d (B and D would be 8
+// and 0), n, o, t and y; C c, H h and U u differ from each other, so both cases are. S is the 5,
+// which a word still reads as S, whereas O, as 0, would only mislead. 6 and 9 have their tails,
+// so that neither reads as b or q. 0xB0 is the degree sign in Windows-1251.
 constexpr std::array kGlyphs = {
     Glyph{'0', kA | kB | kC | kD | kE | kF},
     Glyph{'1', kB | kC},
