@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import Case, clean_env, exit_status, program, read, report, write
+from harness import WINE, Case, clean_env, exit_status, program, read, report, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 README = os.path.join(HERE, "..", "..", "README.md")
@@ -235,6 +235,11 @@ def stderr_problems(stderr, fragments):
 
 def run_cases(cli):
     for case in CASES:
+        # Windows hands a program its arguments as UTF-16, so no byte that is not UTF-8 can
+        # reach it.
+        if WINE and case.name == "chars_not_utf8":
+            print(f"skip font_{case.name}: Windows arguments are always Unicode")
+            continue
         status, stdout, stderr = run(cli, case.args)
         problems = []
         if status != case.status:
