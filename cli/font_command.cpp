@@ -94,7 +94,7 @@ std::string NoGlyph(std::string_view typed, char32_t code, std::optional<unsigne
     std::string text = (cp1251 ? DescribeCharacter(*cp1251)
                                : "\"" + std::string(typed) + "\" (" + CodeName(code) + ")") +
                        " has no seven-segment glyph";
-    // "a" for "A", "B" for "b": the letter may only be in the other case.
+    // The letter may have a glyph in the other case only: "A" for "a", "b" for "B".
     if (cp1251 && *cp1251 < 0x80) {
         const char c = static_cast<char>(*cp1251);
         char other = 0;
@@ -131,7 +131,7 @@ Entries EntriesOfChars(std::string_view chars, bool blank) {
         const std::optional<unsigned char> cp1251 = codepage::UnicodeToCp1251(decoded->code);
         const std::optional<font::Segments> glyph = cp1251 ? font::GlyphOf(*cp1251) : std::nullopt;
         if (glyph) {
-            out.entries.push_back({*glyph, font::CharacterName(*cp1251)});
+            out.entries.push_back(font::EntryOf(*cp1251));
             continue;
         }
         if (!blank) {
@@ -141,7 +141,8 @@ Entries EntriesOfChars(std::string_view chars, bool blank) {
         }
         out.warnings.push_back(place + NoGlyph(typed, decoded->code, cp1251) +
                                ": its entry has every segment off");
-        out.entries.push_back({0, cp1251 ? font::CharacterName(*cp1251) : CodeName(decoded->code)});
+        out.entries.push_back(cp1251 ? font::EntryOf(*cp1251)
+                                     : font::Entry{0, CodeName(decoded->code)});
     }
     return out;
 }

@@ -78,25 +78,14 @@ std::string CharacterName(unsigned char c) {
     return std::string("'") + static_cast<char>(c) + "'";
 }
 
-std::vector<Entry> EntriesOf(std::string_view chars, std::vector<std::size_t>* missing) {
-    std::vector<Entry> entries;
-    entries.reserve(chars.size());
-    for (std::size_t k = 0; k < chars.size(); ++k) {
-        const auto c = static_cast<unsigned char>(chars[k]);
-        const std::optional<Segments> glyph = GlyphOf(c);
-        if (!glyph && missing != nullptr) missing->push_back(k);
-        entries.push_back({glyph.value_or(0), CharacterName(c)});
-    }
-    return entries;
+Entry EntryOf(unsigned char c) {
+    return {GlyphOf(c).value_or(0), CharacterName(c)};
 }
 
 std::vector<Entry> AsciiEntries() {
     std::vector<Entry> entries;
     entries.reserve(128);
-    for (unsigned c = 0; c < 128; ++c) {
-        entries.push_back({GlyphOf(static_cast<unsigned char>(c)).value_or(0),
-                           CharacterName(static_cast<unsigned char>(c))});
-    }
+    for (unsigned c = 0; c < 128; ++c) entries.push_back(EntryOf(static_cast<unsigned char>(c)));
     return entries;
 }
 

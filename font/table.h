@@ -54,9 +54,8 @@ std::uint8_t Pattern(Segments segments, const remap::Order& order, bool invert);
 // constant: '0', '\'', '\\', and '\x1F' for a control character or one that would not show.
 std::string CharacterName(unsigned char c);
 
-// The entries of `chars` (Windows-1251), one a character. A character without a glyph gets
-// an entry with every segment off, and its position goes into `missing` when given.
-std::vector<Entry> EntriesOf(std::string_view chars, std::vector<std::size_t>* missing);
+// The entry of a Windows-1251 character: its glyph, or every segment off where it has none.
+Entry EntryOf(unsigned char c);
 
 // The 128 entries of a table indexed by character code, every segment off where a character
 // has no glyph.

@@ -120,9 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(order.size == 7 || order.size == 8);
     for (std::uint8_t s = 0; s < 7; ++s) FUZZ_CHECK(order.Has(s));
 
-    std::vector<std::size_t> missing;
-    const std::vector<font::Entry> entries =
-        ascii ? font::AsciiEntries() : font::EntriesOf(chars, &missing);
+    std::vector<font::Entry> entries;
+    if (ascii) {
+        entries = font::AsciiEntries();
+    } else {
+        for (const char c : chars) entries.push_back(font::EntryOf(static_cast<unsigned char>(c)));
+    }
     const std::string_view shown = ascii ? std::string_view() : std::string_view(chars);
     const std::vector<std::string> lines = font::TableLines(entries, order, layout);
 
@@ -130,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t head = array || format == font::Format::kLines ? 1 : 0;
     FUZZ_CHECK(lines.size() == entries.size() + head + (array ? 1 : 0));
     if (array) FUZZ_CHECK(lines.back() == "};");
-    std::size_t nextMissing = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const std::string& line = lines[head + k];
         FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
@@ -143,14 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned char c =
             ascii ? static_cast<unsigned char>(k) : static_cast<unsigned char>(shown[k]);
         const auto glyph = font::GlyphOf(c);
-        if (!ascii && !glyph) {
-            FUZZ_CHECK(nextMissing < missing.size() && missing[nextMissing] == k);
-            ++nextMissing;
-        }
+        FUZZ_CHECK(entries[k].name == font::CharacterName(c));
         FUZZ_CHECK(SegmentsOf(PatternOf(line, format, radix, order.size), order, invert) ==
                    glyph.value_or(0));
     }
-    FUZZ_CHECK(nextMissing == missing.size());
 
     // Into another order of the same segments, through remap.
     if (format == font::Format::kArduino || format == font::Format::kLines) return 0;

@@ -233,16 +233,22 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"CyrillicYa", 0xFF, "'\xFF'"}),
     named_cases::CaseName{});
 
-TEST(FontEntries, CharactersWithoutAGlyphAreBlankAndListed) {
-    std::vector<std::size_t> missing;
-    const auto entries = font::EntriesOf("1x2\xC6", &missing);
+std::vector<font::Entry> EntriesOf(std::string_view chars) {
+    std::vector<font::Entry> entries;
+    for (const char c : chars) entries.push_back(font::EntryOf(static_cast<unsigned char>(c)));
+    return entries;
+}
+
+TEST(FontEntries, CharacterWithoutAGlyphIsBlankAndNamed) {
+    const auto entries = EntriesOf("1x2\xC6");
     ASSERT_EQ(entries.size(), 4u);
-    EXPECT_EQ(missing, (std::vector<std::size_t>{1, 3}));
     EXPECT_EQ(LettersOf(entries[0].segments), "bc");
+    EXPECT_EQ(entries[0].name, "'1'");
     EXPECT_EQ(entries[1].segments, 0);
     EXPECT_EQ(entries[1].name, "'x'");
     EXPECT_EQ(LettersOf(entries[2].segments), "abdeg");
     EXPECT_EQ(entries[3].segments, 0);
+    EXPECT_EQ(entries[3].name, "'\xC6'");
 }
 
 TEST(FontEntries, AsciiTableIsIndexedByCodeAndBlankWhereNoGlyphIs) {
@@ -308,7 +314,7 @@ TEST_P(FontTable, WritesEachEntryWithItsCommentInTheFormatsSyntax) {
     layout.radix = c.radix;
     layout.invert = c.invert;
     layout.name = "seg7";
-    EXPECT_EQ(font::TableLines(font::EntriesOf(c.chars, nullptr), order, layout), c.lines);
+    EXPECT_EQ(font::TableLines(EntriesOf(c.chars), order, layout), c.lines);
 }
 
 using font::Format;
@@ -415,7 +421,7 @@ TEST_P(FontLinesInTheWindow, AdoptTheOrderReorderAndShowEachGlyph) {
     font::Layout layout;
     layout.format = font::Format::kLines;
     layout.invert = c.invert;
-    const auto entries = font::EntriesOf(font::GlyphCharacters(), nullptr);
+    const auto entries = EntriesOf(font::GlyphCharacters());
     const auto lines = font::TableLines(entries, order, layout);
     const auto wanted = font::TableLines(entries, newOrder, layout);
 
