@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/font_command.h"
 #include "cli/message.h"
 #include "cli/platform.h"
 #include "cli/remap_command.h"
@@ -429,6 +430,7 @@ int main(int argc, char** argv) {
         ->type_name("");
 
     cli::RemapCommand remapCommand(app);
+    cli::FontCommand fontCommand(app);
 
     try {
         app.parse(argc, argv);
@@ -441,7 +443,7 @@ int main(int argc, char** argv) {
         if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-') {
             // CLI11 would only say that a subcommand is required.
             Report("unknown command \"" + std::string(argv[1]) +
-                       "\"; the commands are lcd, reorder, show and remap",
+                       "\"; the commands are lcd, reorder, show, remap and font",
                    kExitBadUsage);
         } else if (const std::string mistake = KnownMistake(app, e, argc, argv); !mistake.empty()) {
             Report(mistake, kExitBadUsage);
@@ -453,6 +455,7 @@ int main(int argc, char** argv) {
     }
 
     if (remapCommand.Selected()) return remapCommand.Run();
+    if (fontCommand.Selected()) return fontCommand.Run();
 
     cli::LineWriter output(cli::platform::kStandardOutput);
     const auto flush = [&output] {

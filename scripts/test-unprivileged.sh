@@ -27,6 +27,10 @@ done
 echo "== cli.cases as nobody"
 "${as_nobody[@]}" python3 tests/cli/cli_test.py --cli "$cli" --version "$version" \
     --makefile tests/cli/strings.mk cases || failed=1
+for suite in cases makefile; do
+    echo "== cli.font_$suite as nobody"
+    "${as_nobody[@]}" python3 tests/cli/font_test.py --cli "$cli" "$suite" || failed=1
+done
 echo "== cli.inplace as nobody"
 "${as_nobody[@]}" python3 tests/cli/inplace_test.py --cli "$cli" --check-in-place || failed=1
 exit "$failed"

@@ -16,7 +16,7 @@ _dispcode_cli() {
     local options_done=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            lcd | reorder | remap | show)
+            lcd | reorder | remap | show | font)
                 if [[ -z $command ]]; then command=${COMP_WORDS[i]}; fi
                 ;;
             --) [[ -n $command ]] && options_done=1 ;;
@@ -25,7 +25,23 @@ _dispcode_cli() {
 
     case $prev in
         --format)
-            mapfile -t COMPREPLY < <(compgen -W "dt db retlw c cstring" -- "$cur")
+            if [[ $command == font ]]; then
+                mapfile -t COMPREPLY < <(compgen -W "c arduino retlw dt db lines" -- "$cur")
+            else
+                mapfile -t COMPREPLY < <(compgen -W "dt db retlw c cstring" -- "$cur")
+            fi
+            return
+            ;;
+        --radix)
+            mapfile -t COMPREPLY < <(compgen -W "bin hex" -- "$cur")
+            return
+            ;;
+        --chars)
+            mapfile -t COMPREPLY < <(compgen -W "0123456789 0123456789AbCdEF" -- "$cur")
+            return
+            ;;
+        --name)
+            COMPREPLY=()
             return
             ;;
         --input-encoding | --encoding)
@@ -57,7 +73,7 @@ _dispcode_cli() {
     local options
     case $command in
         '')
-            mapfile -t COMPREPLY < <(compgen -W "lcd reorder remap show --help --version" -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W "lcd reorder remap show font --help --version" -- "$cur")
             return
             ;;
         lcd)
@@ -72,6 +88,10 @@ _dispcode_cli() {
             ;;
         show)
             options="--order --help"
+            ;;
+        font)
+            options="--order --invert --chars --ascii --format --radix --name --blank --encoding"
+            options+=" --help"
             ;;
     esac
     if [[ $cur == -* && $options_done == 0 ]]; then

@@ -1,11 +1,12 @@
 # fish completion for dispcode-cli: commands, options and option values.
 
-set -l commands lcd reorder remap show
+set -l commands lcd reorder remap show font
 complete -c dispcode-cli -f
 complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a lcd -d 'LCD table lines'
 complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a reorder -d 'Rewrite pattern lines into another order'
 complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a remap -d 'Rewrite the segment literals of sources'
 complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a show -d 'Draw the digit a pattern lights'
+complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -a font -d 'A seven-segment font in the display order'
 complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -l version -d 'Print the version'
 complete -c dispcode-cli -s h -l help -d 'Print the help'
 
@@ -33,3 +34,13 @@ complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l verbose -d 'N
 complete -c dispcode-cli -n '__fish_seen_subcommand_from remap' -l check -d 'Change nothing, exit 1 if anything would'
 
 complete -c dispcode-cli -n '__fish_seen_subcommand_from show' -l order -x -a 'abcdefgp pgfedcba' -d 'The segment order of the line'
+
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l order -x -a 'abcdefgp pgfedcba' -d 'The display segment order'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l invert -d 'Lit segments as 0, for common anode'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l chars -x -a '0123456789 0123456789AbCdEF' -d 'The characters of the table'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l ascii -d 'A table of 128 entries by character code'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l format -x -a 'c arduino retlw dt db lines' -d 'Output syntax'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l radix -x -a 'bin hex' -d 'Binary or hexadecimal literals'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l name -x -d 'The name of the array'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l blank -d 'Characters without a glyph as all off'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from font' -l encoding -x -a 'utf-8 cp1251' -d 'Code page of the output'

@@ -781,7 +781,8 @@ CASES = [
     ),
     # the program
     Case("no_command", [], stderr=["A subcommand is required"], status=2),
-    Case("unknown_command", ["frobnicate"], stderr=['unknown command "frobnicate"'], status=2),
+    Case("unknown_command", ["frobnicate"],
+         stderr=['unknown command "frobnicate"', "remap and font"], status=2),
     Case(
         "unknown_command_made_printable",
         ["frob\x1b]2;t\x07"],
@@ -1461,6 +1462,10 @@ BASH_CASES = [
     ("order_values", ["dispcode-cli", "reorder", "--to", ""], ["abcdefgp", "pgfedcba"]),
     ("no_options_after_double_dash", ["dispcode-cli", "lcd", "--", "--"], []),
     ("reorder_completes_files", ["dispcode-cli", "reorder", "--to", "pgfedcba", "fo"], ["font.txt"]),
+    ("font_format_values", ["dispcode-cli", "font", "--format", ""],
+     ["c", "arduino", "retlw", "dt", "db", "lines"]),
+    ("font_radix_values", ["dispcode-cli", "font", "--radix", ""], ["bin", "hex"]),
+    ("font_completes_no_files", ["dispcode-cli", "font", "--order", "pgfedcba", "fo"], []),
 ]
 
 
@@ -1519,6 +1524,7 @@ def run_fish_completion(cli, commands, script):
         ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
+        ("dispcode-cli font --format ", {"c", "arduino", "retlw", "dt", "db", "lines"}),
     ]:
         _, _, got = complete(line)
         if set(got) != expected:
@@ -1549,6 +1555,7 @@ def run_zsh_completion(cli, commands, completions):
         ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
         ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
+        ("dispcode-cli font --format ", {"c", "arduino", "retlw", "dt", "db", "lines"}),
     ]:
         got = complete(line)
         if got != expected:
