@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds dispcode-cli.exe and its release zip (scripts/release-windows.sh), then runs the
-# command-line tests (cli_test.py, remap_test.py and inplace_test.py) against the .exe under
-# Wine, with the same expectations as for the Linux build, but for what Wine cannot show, which
-# each suite skips with its reason. Part of scripts/test.sh.
+# command-line tests (cli_test.py, remap_test.py, font_test.py and inplace_test.py) against the
+# .exe under Wine, with the same expectations as for the Linux build, but for what Wine cannot
+# show, which each suite skips with its reason. Part of scripts/test.sh.
 #
 # One Wine session serves every run: its prefix lives in build-windows/wine (created on the
 # first use, a few seconds), and its server and services start once here and stop at the end.
@@ -47,6 +47,10 @@ done
 for suite in fixtures cases files stream makefile; do
     echo "== cli.remap_$suite under Wine"
     python3 tests/cli/remap_test.py --cli "$exe" "$suite" || failed=1
+done
+for suite in cases model pipes makefile; do
+    echo "== cli.font_$suite under Wine"
+    python3 tests/cli/font_test.py --cli "$exe" "$suite" || failed=1
 done
 echo "== cli.inplace under Wine"
 python3 tests/cli/inplace_test.py --cli "$exe" --check-in-place || failed=1
