@@ -145,8 +145,8 @@ private:
             const bool one = missing.letters.size() == 1;
             Refuse(place, missing.firstLetter + 1,
                    "the " + std::string(lcd::RomName(m_options.rom)) + " ROM lacks " +
-                       Listed(missing.letters) + "; --cgram shows " + (one ? "it" : "them") +
-                       " from glyphs of " + (one ? "its" : "their") + " own");
+                       Listed(missing.letters) + "; --cgram shows " +
+                       (one ? "it from a glyph of its own" : "them from glyphs of their own"));
         }
         if (missing.blanks > 0) {
             Blank(place, missing.first, static_cast<unsigned char>(m_text[missing.first]),

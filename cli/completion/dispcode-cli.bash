@@ -28,6 +28,15 @@ _dispcode_cli() {
             mapfile -t COMPREPLY < <(compgen -W "dt db retlw c cstring" -- "$cur")
             return
             ;;
+        --rom)
+            mapfile -t COMPREPLY < <(compgen -W "cyrillic a00 a02" -- "$cur")
+            return
+            ;;
+        --glyphs)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
         --input-encoding | --encoding)
             mapfile -t COMPREPLY < <(compgen -W "utf-8 cp1251" -- "$cur")
             return
@@ -61,7 +70,8 @@ _dispcode_cli() {
             return
             ;;
         lcd)
-            options="--format --max --nul --escapes --strict --input-encoding --encoding --help"
+            options="--format --rom --max --nul --escapes --strict --cgram --glyphs --preview"
+            options+=" --ascii-art --input-encoding --encoding --help"
             ;;
         reorder)
             options="--to --from --invert --input-encoding --encoding --help"
