@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "cli/hex_digit.h"
@@ -20,6 +21,7 @@ enum : unsigned char {
     kControl = 1,      // written as \xNN, where it would act rather than show
     kLineBreak = 2,    // cannot stand inside one table line
     kCommentEdge = 4,  // '*' or '/': may close or open a C comment
+    kMissing = 8,      // the ROM lacks it: the text's report names it (never in kFlags)
 };
 
 constexpr std::array<unsigned char, 256> kFlags = [] {
@@ -33,6 +35,16 @@ constexpr std::array<unsigned char, 256> kFlags = [] {
         flags[b] = f;
     }
     return flags;
+}();
+
+// ", 0xNN" for each code, padded to eight bytes: an item is copied as one word and the next
+// overwrites the padding, which measurably shortens lcd's time on long tables.
+constexpr std::array<std::array<char, 8>, 256> kItems = [] {
+    std::array<std::array<char, 8>, 256> items{};
+    for (unsigned b = 0; b < 256; ++b) {
+        items[b] = {',', ' ', '0', 'x', kHex[b >> 4], kHex[b & 0xF], 0, 0};
+    }
+    return items;
 }();
 
 bool IsCFormat(LcdFormat format) {
@@ -59,7 +71,15 @@ public:
           m_output(output),
           m_warn(warn),
           m_map(options.rom, options.glyphs, options.nul ? lcd::kCgramSize : 0),
-          m_hold(options.glyphs != nullptr) {}
+          m_hold(options.glyphs != nullptr) {
+        // Only C comments care about '*' and '/'.
+        m_flags = kFlags;
+        if (!IsCFormat(options.format)) {
+            for (unsigned char& f : m_flags) f &= static_cast<unsigned char>(~kCommentEdge);
+        }
+        const lcd::RomTable& rom = lcd::RomCodes(options.rom);
+        for (unsigned b = 0; b < 256; ++b) m_code[b] = m_flags[b] != 0 ? lcd::kNoCode : rom[b];
+    }
 
     // `raw` is the text as read, in `encoding`; `cut` says that it is only the start of a
     // longer line.
@@ -79,7 +99,7 @@ public:
         }
         const bool c = IsCFormat(m_options.format);
         std::string_view comment = raw;
-        if (encoding != m_options.encoding || (seen & (kControl | (c ? kCommentEdge : 0))) != 0) {
+        if (encoding != m_options.encoding || seen != 0) {
             BuildComment(m_text, c);
             comment = m_comment;
         }
@@ -120,12 +140,29 @@ private:
         std::size_t firstLetter = 0;
     };
 
-    // The code of the character at `i` of the text; a character that the ROM lacks is a blank
-    // that the text's report names.
-    unsigned char CodeAt(std::size_t i, unsigned char b, Place place, Missing& missing) {
+    // The code of the character at `i` of the text.
+    unsigned char CodeAt(std::size_t i, unsigned char b, Place place) {
+        const std::int16_t code = m_code[b];
+        return code >= 0 ? static_cast<unsigned char>(code) : Special(i, b, place);
+    }
+
+    // A character that the comment must show otherwise, a line break, a character given a
+    // CGRAM code on its first use, or one that the ROM lacks, which is a blank that the text's
+    // report names.
+    unsigned char Special(std::size_t i, unsigned char b, Place place) {
+        m_seen |= m_flags[b];
+        if ((m_flags[b] & kLineBreak) != 0) LineBreak(place, i, b);
         const std::int16_t code = m_map.Code(b);
-        if (code >= 0 && (kFlags[b] & kLineBreak) == 0) return static_cast<unsigned char>(code);
-        if ((kFlags[b] & kLineBreak) != 0) LineBreak(place, i, b);
+        if (code >= 0) {
+            if (m_flags[b] == 0) m_code[b] = code;
+            return static_cast<unsigned char>(code);
+        }
+        Missing& missing = m_missing;
+        if ((m_seen & kMissing) == 0) {
+            m_seen |= kMissing;
+            missing.blanks = 0;
+            missing.letters.clear();
+        }
         if (lcd::IsRussianLetter(b) && !m_hold) {
             if (missing.letters.empty()) missing.firstLetter = i;
             if (std::find(missing.letters.begin(), missing.letters.end(), b) ==
@@ -161,16 +198,28 @@ private:
         // Up to the first character too many, which is where the text is refused.
         const std::size_t limit = tooLong ? *m_options.maxLength + 1 : n;
         m_codes.resize(limit);
-        Missing missing;
-        unsigned char seen = 0;
+        m_seen = 0;
+        // Locals, which the stores through `codes` cannot be taken to change.
+        char* const codes = m_codes.data();
+        const char* const text = m_text.data();
+        const std::int16_t* const known = m_code.data();
+        // Most texts hold no character that needs more than its code: one pass tells.
+        std::int16_t all = 0;
         for (std::size_t i = 0; i < limit; ++i) {
-            const auto b = static_cast<unsigned char>(m_text[i]);
-            seen |= kFlags[b];
-            m_codes[i] = static_cast<char>(CodeAt(i, b, place, missing));
+            const std::int16_t code = known[static_cast<unsigned char>(text[i])];
+            all |= code;
+            codes[i] = static_cast<char>(code);
+        }
+        if (all < 0) {
+            for (std::size_t i = 0; i < limit; ++i) {
+                const auto b = static_cast<unsigned char>(text[i]);
+                const std::int16_t code = known[b];
+                codes[i] = static_cast<char>(code >= 0 ? code : Special(i, b, place));
+            }
         }
         if (tooLong) Refuse(place, limit, TooLong());
-        Report(missing, place);
-        return seen;
+        if ((m_seen & kMissing) != 0) Report(m_missing, place);
+        return m_seen & static_cast<unsigned char>(~kMissing);
     }
 
     // With escapes the codes come into m_codes, and m_starts keeps where each begins in the
@@ -178,7 +227,7 @@ private:
     unsigned char Unescape(Place place) {
         m_codes.clear();
         m_starts.clear();
-        Missing missing;
+        m_seen = 0;
         unsigned char seen = 0;
         const std::size_t n = m_text.size();
         for (std::size_t i = 0; i < n;) {
@@ -186,7 +235,7 @@ private:
                 Refuse(place, i + 1, TooLong());
             }
             const auto b = static_cast<unsigned char>(m_text[i]);
-            seen |= kFlags[b];
+            seen |= m_flags[b];
             const std::size_t start = i;
             m_starts.push_back(start);
             if (b == '\\') {
@@ -206,11 +255,11 @@ private:
             } else {
                 ++i;
             }
-            m_codes += static_cast<char>(CodeAt(start, b, place, missing));
+            m_codes += static_cast<char>(CodeAt(start, b, place));
         }
         m_starts.push_back(n);
-        Report(missing, place);
-        return seen;
+        if ((m_seen & kMissing) != 0) Report(m_missing, place);
+        return (seen | m_seen) & static_cast<unsigned char>(~kMissing);
     }
 
     [[noreturn]] static void LineBreak(Place place, std::size_t i, unsigned char b) {
@@ -233,73 +282,119 @@ private:
 
     void Emit(std::string_view text) {
         if (m_hold) {
-            m_held += text;
+            Hold(text);
         } else {
             m_output.Append(text);
+        }
+    }
+    void Hold(std::string_view text) { m_held += text; }
+
+    // Room for `count` more bytes (at most LineWriter::kChunk), for Commit to take the first
+    // `used` of.
+    char* Reserve(std::size_t count) {
+        if (!m_hold) return m_output.Reserve(count);
+        m_heldSize = m_held.size();
+        m_held.resize(m_heldSize + count);
+        return m_held.data() + m_heldSize;
+    }
+    void Commit(std::size_t used) {
+        if (m_hold) {
+            m_held.resize(m_heldSize + used);
+        } else {
+            m_output.Commit(used);
         }
     }
 
     // One line of the table in the chosen format, for codes other than retlw's.
     void PutLine(std::string_view codes, bool nul, std::string_view comment) {
+        const bool items = !codes.empty() || nul;
         switch (m_options.format) {
             case LcdFormat::kDt:
+                PutLine("dt ", codes, nul, "; ", comment, "\n");
+                break;
             case LcdFormat::kDb:
-                Emit(m_options.format == LcdFormat::kDt ? "dt " : "db ");
-                PutItems(codes, nul, false);
-                Emit("; ");
-                Emit(comment);
+                PutLine("db ", codes, nul, "; ", comment, "\n");
                 break;
             case LcdFormat::kC:
-                PutItems(codes, nul, true);
-                Emit("/* ");
-                Emit(comment);
-                Emit(" */");
+                if (items) {
+                    PutLine("", codes, nul, ", /* ", comment, " */\n");
+                } else {
+                    PutLine("", codes, nul, "/* ", comment, " */\n");
+                }
                 break;
             case LcdFormat::kCString:
                 Emit("\"");
                 PutStringCodes(codes, nul);
                 Emit("\" /* ");
                 Emit(comment);
-                Emit(" */");
+                Emit(" */\n");
                 break;
             case LcdFormat::kRetlw:
                 break;
         }
-        Emit("\n");
     }
 
-    // "0xA8, 0x70" (and ", " after the last for C), with the terminator when asked; written
-    // in pieces, so that a very long text costs no output line of its size.
-    void PutItems(std::string_view codes, bool nul, bool trailingComma) {
-        std::size_t skip = 2;  // the first item has no ", " before it
-        for (std::size_t start = 0; start < codes.size(); start += kPiece) {
-            char* p = m_piece.data();
-            for (const char ch : codes.substr(start, kPiece)) {
-                const auto code = static_cast<unsigned char>(ch);
-                p[0] = ',';
-                p[1] = ' ';
-                p[2] = '0';
-                p[3] = 'x';
-                p[4] = kHex[code >> 4];
-                p[5] = kHex[code & 0xF];
+    template <std::size_t N>
+    static char* Put(char* p, const char (&text)[N]) {
+        std::memcpy(p, text, N - 1);
+        return p + N - 1;
+    }
+
+    // `prefix`, the items "0xA8, 0x70" (with the terminator when asked), `suffix`, the comment
+    // and `tail`. The parts of known size are copied where the compiler sees it; a very long
+    // text goes in pieces, so that it costs no output line of its size.
+    template <std::size_t P, std::size_t S, std::size_t T>
+    void PutLine(const char (&prefix)[P], std::string_view codes, bool nul, const char (&suffix)[S],
+                 std::string_view comment, const char (&tail)[T]) {
+        const bool whole = codes.size() <= kPiece && comment.size() <= kPiece;
+        const std::size_t end = whole ? comment.size() + T : 0;
+        std::size_t start = 0;
+        do {
+            const std::string_view piece = codes.substr(start, kPiece);
+            const bool last = start + piece.size() == codes.size();
+            char* const begin = Reserve(P + 6 * (piece.size() + 1) + S + end);
+            char* p = begin;
+            std::size_t i = 0;
+            if (start == 0) {
+                p = Put(p, prefix);
+                // The first item has no ", " before it.
+                if (!piece.empty()) {
+                    std::memcpy(p, kItems[static_cast<unsigned char>(piece[0])].data() + 2, 4);
+                    p += 4;
+                    i = 1;
+                } else if (nul) {
+                    p = Put(p, "0x00");
+                    nul = false;
+                }
+            }
+            for (; i < piece.size(); ++i) {
+                std::memcpy(p, kItems[static_cast<unsigned char>(piece[i])].data(), 8);
                 p += 6;
             }
-            Emit(std::string_view(m_piece.data() + skip, p - m_piece.data() - skip));
-            skip = 0;
+            if (last) {
+                if (nul) p = Put(p, ", 0x00");
+                p = Put(p, suffix);
+                if (whole) {
+                    std::memcpy(p, comment.data(), comment.size());
+                    p = Put(p + comment.size(), tail);
+                }
+            }
+            Commit(static_cast<std::size_t>(p - begin));
+            start += piece.size();
+        } while (start < codes.size());
+        if (!whole) {
+            Emit(comment);
+            Emit(tail);
         }
-        if (nul) {
-            Emit(skip == 0 ? ", 0x00" : "0x00");
-            skip = 0;
-        }
-        if (trailingComma && skip == 0) Emit(", ");
     }
 
     // "\xA8\x70": every code escaped, so no byte of the literal depends on the compiler's
     // character set and no code runs into a following hexadecimal digit.
     void PutStringCodes(std::string_view codes, bool nul) {
         for (std::size_t start = 0; start < codes.size(); start += kPiece) {
-            char* p = m_piece.data();
-            for (const char ch : codes.substr(start, kPiece)) {
+            const std::string_view piece = codes.substr(start, kPiece);
+            char* p = Reserve(4 * piece.size());
+            for (const char ch : piece) {
                 const auto code = static_cast<unsigned char>(ch);
                 p[0] = '\\';
                 p[1] = 'x';
@@ -307,7 +402,7 @@ private:
                 p[3] = kHex[code & 0xF];
                 p += 4;
             }
-            Emit(std::string_view(m_piece.data(), p - m_piece.data()));
+            Commit(4 * piece.size());
         }
         if (nul) Emit("\\x00");
     }
@@ -395,6 +490,12 @@ private:
     LineWriter& m_output;
     const Warn& m_warn;
     lcd::CharacterCodes m_map;
+    // The code of each character as far as it is known: negative for a line break, for a
+    // character that the ROM lacks and for one whose CGRAM code is still to be given.
+    std::array<std::int16_t, 256> m_code;
+    Missing m_missing;
+    std::array<unsigned char, 256> m_flags;
+    unsigned char m_seen = 0;  // the flags of the characters met in the text
     Decoder m_utf8{Encoding::kUtf8};
     Decoder m_cp1251{Encoding::kCp1251};
     std::string_view m_text;  // the text being put, in Windows-1251
@@ -402,10 +503,10 @@ private:
     std::string m_codes;
     std::vector<std::size_t> m_starts;
     std::string m_comment;
-    std::array<char, 6 * kPiece> m_piece;
     bool m_refused = false;
     bool m_hold;
     std::string m_held;
+    std::size_t m_heldSize = 0;
 };
 
 LcdFormat FormatNamed(const std::string& name) {
