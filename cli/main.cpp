@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -307,7 +306,7 @@ void CheckNewOrder(const std::string& order) {
 int main(int argc, char** argv) {
     cli::platform::PrepareProcess(argc, argv);
     CLI::App app{
-        "Seven-segment pattern lines and HD44780 Cyrillic LCD table lines for PIC firmware.\n"
+        "Seven-segment pattern lines and HD44780 LCD table lines for PIC firmware.\n"
         "Texts are read as UTF-8 or Windows-1251 and must fit Windows-1251.",
         "dispcode-cli"};
     app.set_version_flag("--version", "dispcode-cli " + std::string(cli::kVersion));
