@@ -6,6 +6,8 @@ Suites:
   cases     the table below: command line, files, standard input, expected standard output
             (exact), fragments of standard error, exit status
   makefile  the README's Makefile rule for a CGRAM-backed MPASM string table, run by make
+  readme    the README's examples of --rom and --cgram: each "$ command" gives what is printed
+            under it (standard output and error together); "$ cat FILE" first writes FILE
 
 The expected codes come from the datasheets' tables as written out here, and the expected
 load tables from the glyphs drawn here, dot by dot.
@@ -301,15 +303,56 @@ def run_makefile(cli, makefile):
         report("cgram_makefile_stops_when_cgram_is_full", problems)
 
 
+def readme_examples(readme):
+    """The blocks of the README's part on ROMs and CGRAM glyphs, each a list of lines."""
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    part = text[text.index("**The module's ROM**") : text.index("**Reordering pattern lines**")]
+    return [block.split("\n")[1:-1] for block in part.split("```")[1::2]]
+
+
+def run_readme(cli):
+    readme = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+    env = clean_env()
+    env["PATH"] = os.path.dirname(cli) + os.pathsep + env["PATH"]
+    problems = []
+    seen = 0
+    with tempfile.TemporaryDirectory() as work:
+        for block in readme_examples(readme):
+            steps = []
+            for line in block:
+                if line.startswith("$ "):
+                    steps.append((line[2:], []))
+                elif steps:
+                    steps[-1][1].append(line)
+            for command, lines in steps:
+                expected = "".join(line + "\n" for line in lines)
+                seen += 1
+                if command.startswith("cat "):
+                    with open(os.path.join(work, command[4:]), "w", encoding="utf-8") as f:
+                        f.write(expected)
+                    continue
+                done = subprocess.run(["bash", "-c", command + " 2>&1"], cwd=work, env=env,
+                                      capture_output=True)
+                got = done.stdout.decode("utf-8", "replace")
+                if got != expected:
+                    problems.append(f"$ {command}\n    gave {got!r}\n    README {expected!r}")
+    if seen == 0:
+        problems.append("no examples found")
+    report("readme_rom_and_cgram_examples_give_what_they_show", problems)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cli", required=True)
     parser.add_argument("--makefile", required=True)
-    parser.add_argument("suite", choices=["cases", "makefile"])
+    parser.add_argument("suite", choices=["cases", "makefile", "readme"])
     options = parser.parse_args()
     cli = os.path.abspath(options.cli)
     if options.suite == "cases":
         run_cases(cli)
+    elif options.suite == "readme":
+        run_readme(cli)
     else:
         run_makefile(cli, os.path.abspath(options.makefile))
     return exit_status()
