@@ -307,7 +307,6 @@ private:
 
     // One line of the table in the chosen format, for codes other than retlw's.
     void PutLine(std::string_view codes, bool nul, std::string_view comment) {
-        const bool items = !codes.empty() || nul;
         switch (m_options.format) {
             case LcdFormat::kDt:
                 PutLine("dt ", codes, nul, "; ", comment, "\n");
@@ -316,7 +315,7 @@ private:
                 PutLine("db ", codes, nul, "; ", comment, "\n");
                 break;
             case LcdFormat::kC:
-                if (items) {
+                if (!codes.empty() || nul) {
                     PutLine("", codes, nul, ", /* ", comment, " */\n");
                 } else {
                     PutLine("", codes, nul, "/* ", comment, " */\n");
