@@ -5,58 +5,15 @@
 // error can name its line and nothing of that line is written.
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/message.h"
+#include "cli/place.h"
 #include "cli/text_io.h"
 
 namespace cli {
-
-// Where a message about the texts points, in the words that lead it.
-struct Where {
-    // "font.txt:3:2: " for a line of an input, in the form that editors and build logs
-    // follow; "argument 2, column 2: " for a text on the command line, which has no file to
-    // name and goes after the program's name.
-    std::string text;
-    bool located = false;  // the first form
-};
-
-// Receives each warning, for standard error.
-using Warn = std::function<void(const Where& where, const std::string& message)>;
-
-enum class LcdFormat {
-    kDt,       // dt 0xA8, 0x70; text
-    kDb,       // db 0xA8, 0x70; text
-    kRetlw,    // retlw 0xA8 ; c, one line per character
-    kC,        // 0xA8, 0x70, /* text */
-    kCString,  // "\xA8\x70" /* text */
-};
-
-struct LcdOptions {
-    // UTF-8, as given on the command line; when empty, each input line is one text.
-    std::vector<std::string> texts;
-    // The input's name in messages: the file as given, or "<stdin>".
-    std::string inputName{kStandardInputName};
-    LcdFormat format = LcdFormat::kDt;
-    // Of the output; the code items are ASCII either way, so this is the comment's.
-    Encoding encoding = Encoding::kUtf8;
-    std::optional<std::size_t> maxLength;
-    // A 0x00 after the codes of each text, for firmware that walks a table up to it.
-    bool nul = false;
-    // "\xNN" stands for the display code NN itself, "\\" for a backslash.
-    bool escapes = false;
-    // A character the display shows as a blank (other than the space) is an error, not a
-    // warning.
-    bool strict = false;
-};
-
-// One table line (or, for retlw, one line per character) per text: the arguments, or else
-// each line of `input`, which is read in `inputEncoding`.
-void RunLcd(const LcdOptions& options, LineReader& input, Encoding inputEncoding,
-            LineWriter& output, const Warn& warn);
 
 struct ReorderOptions {
     std::string newOrder;                   // Windows-1251
@@ -66,7 +23,7 @@ struct ReorderOptions {
     bool invert = false;
     Encoding inputEncoding = Encoding::kUtf8;
     Encoding encoding = Encoding::kUtf8;
-    std::string inputName{kStandardInputName};  // as for LcdOptions
+    std::string inputName{kStandardInputName};  // in messages: the file as given, or "<stdin>"
 };
 
 // Every pattern line of the input in the new order, one output line per input line. Without a

@@ -8,7 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -18,7 +17,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/encoding_options.h"
 #include "cli/font_command.h"
+#include "cli/lcd_command.h"
 #include "cli/message.h"
 #include "cli/platform.h"
 #include "cli/remap_command.h"
@@ -237,44 +238,6 @@ std::string OptionText(const std::string& option, const std::string& utf8) {
     return text;
 }
 
-// A length limit; CLI11's own range check would quote the limits of a double in its message.
-const CLI::Validator kCharacterCount(
-    [](std::string& value) -> std::string {
-        const bool digits = !value.empty() && value.size() <= 9 &&
-                            value.find_first_not_of("0123456789") == std::string::npos;
-        if (digits && value.find_first_not_of('0') != std::string::npos) return {};
-        return "a number of characters from 1 is needed, not \"" + value + "\"";
-    },
-    "", "CharacterCount");
-
-const std::map<std::string, cli::Encoding> kEncodings = {
-    {"utf-8", cli::Encoding::kUtf8},
-    {"cp1251", cli::Encoding::kCp1251},
-};
-
-// --input-encoding and --encoding; the output follows the input unless told otherwise.
-struct EncodingOptions {
-    std::string input = "utf-8";
-    std::string output;
-
-    void Add(CLI::App* command) {
-        command
-            ->add_option("--input-encoding", input,
-                         "Code page of the input: utf-8, or cp1251 for Windows-1251 files")
-            ->transform(CLI::IsMember({"utf-8", "cp1251"}, CLI::ignore_case))
-            ->type_name("ENC")
-            ->capture_default_str();
-        command
-            ->add_option("--encoding", output,
-                         "Code page of the output: utf-8 or cp1251; by default that of the "
-                         "input")
-            ->transform(CLI::IsMember({"utf-8", "cp1251"}, CLI::ignore_case))
-            ->type_name("ENC");
-    }
-    cli::Encoding Input() const { return kEncodings.at(input); }
-    cli::Encoding Output() const { return output.empty() ? Input() : kEncodings.at(output); }
-};
-
 bool DrawsForTerminal() {
     // https://no-color.org: a set, non-empty NO_COLOR asks for no escapes at all.
     const char* noColor = std::getenv("NO_COLOR");
@@ -327,16 +290,6 @@ int PrintExit(const CLI::App& app, const CLI::ParseError& e) {
     return status;
 }
 
-cli::LcdFormat FormatNamed(const std::string& name) {
-    static const std::map<std::string, cli::LcdFormat> kFormats = {
-        {"dt", cli::LcdFormat::kDt},
-        {"db", cli::LcdFormat::kDb},
-        {"retlw", cli::LcdFormat::kRetlw},
-        {"c", cli::LcdFormat::kC},
-        {"cstring", cli::LcdFormat::kCString}};
-    return kFormats.at(name);
-}
-
 // The new order must name at least one segment, or every line would only be copied or
 // emptied.
 void CheckNewOrder(const std::string& order) {
@@ -354,7 +307,7 @@ void CheckNewOrder(const std::string& order) {
 int main(int argc, char** argv) {
     cli::platform::PrepareProcess(argc, argv);
     CLI::App app{
-        "Seven-segment pattern lines and HD44780 Cyrillic LCD table lines for PIC firmware.\n"
+        "Seven-segment pattern lines and HD44780 LCD table lines for PIC firmware.\n"
         "Texts are read as UTF-8 or Windows-1251 and must fit Windows-1251.",
         "dispcode-cli"};
     app.set_version_flag("--version", "dispcode-cli " + std::string(cli::kVersion));
@@ -363,40 +316,13 @@ int main(int argc, char** argv) {
     // Before the commands are added: each takes its parent's formatter.
     app.formatter(std::make_shared<HelpFormatter>());
 
-    cli::LcdOptions lcdOptions;
-    EncodingOptions lcdEncodings;
-    std::string format = "dt";
-    std::size_t maxLength = 0;
-    CLI::App* lcd = app.add_subcommand(
-        "lcd",
-        "One assembler table line \"dt 0x.., ...; text\" per TEXT, or per line of standard "
-        "input when no TEXT is given.");
-    lcd->add_option("TEXT", lcdOptions.texts, "Texts to convert, UTF-8")->type_name("");
-    lcd->add_option("--format", format,
-                    "dt (dt 0x.., ...; text), db, retlw (one retlw 0x.. ; c line per "
-                    "character), c (0x.., ..., /* text */) or cstring (\"\\x..\\x..\" /* text */)")
-        ->transform(CLI::IsMember({"dt", "db", "retlw", "c", "cstring"}, CLI::ignore_case))
-        ->type_name("FORMAT")
-        ->capture_default_str();
-    CLI::Option* maxOption =
-        lcd->add_option("--max", maxLength,
-                        "Refuse a text longer than N characters (16 or 20 for a display line)")
-            ->check(kCharacterCount)
-            ->type_name("N");
-    lcd->add_flag("--nul", lcdOptions.nul, "Append the code 0x00 after each text");
-    lcd->add_flag("--escapes", lcdOptions.escapes,
-                  "Read \\xNN in a text as the display code NN (0x00-0x07 are the user-defined "
-                  "characters) and \\\\ as a backslash");
-    lcd->add_flag("--strict", lcdOptions.strict,
-                  "Refuse a character that the display shows as a blank although it is no "
-                  "space, instead of warning");
-    lcdEncodings.Add(lcd);
+    cli::LcdCommand lcdCommand(app);
 
     std::string newOrder;
     std::string startOrder;
     std::string reorderPath = "-";
     bool invert = false;
-    EncodingOptions reorderEncodings;
+    cli::EncodingOptions reorderEncodings;
     CLI::App* reorder = app.add_subcommand(
         "reorder",
         "Rewrite every pattern line from one segment order into another. Without --from, order "
@@ -469,16 +395,8 @@ int main(int argc, char** argv) {
         return Report(e.what(), status);
     };
     try {
-        if (*lcd) {
-            lcdOptions.format = FormatNamed(format);
-            lcdOptions.encoding = lcdEncodings.Output();
-            if (*maxOption) lcdOptions.maxLength = maxLength;
-            const InputFile file("-");
-            if (lcdOptions.texts.empty()) file.CheckNotOutput();
-            const cli::Encoding input = lcdEncodings.Input();
-            lcdOptions.inputName = file.locatedName();
-            cli::LineReader lines(file.get(), file.name(), input == cli::Encoding::kUtf8, &output);
-            cli::RunLcd(lcdOptions, lines, input, output, Warning);
+        if (lcdCommand.Selected()) {
+            lcdCommand.Run(output, Warning);
         } else if (*reorder) {
             cli::ReorderOptions options;
             options.newOrder = OptionText("--to", newOrder);

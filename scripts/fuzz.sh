@@ -24,7 +24,7 @@ while (($#)); do
     esac
     shift
 done
-((${#targets[@]})) || targets=(reorder segments lcd pattern_list remap text_io font)
+((${#targets[@]})) || targets=(reorder segments lcd pattern_list remap text_io font glyphs)
 
 bash scripts/setup.sh
 build=${DISPCODE_FUZZ_BUILD:-build-fuzz}

@@ -44,6 +44,15 @@ _dispcode_cli() {
             COMPREPLY=()
             return
             ;;
+        --rom)
+            mapfile -t COMPREPLY < <(compgen -W "cyrillic a00 a02" -- "$cur")
+            return
+            ;;
+        --glyphs)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
         --input-encoding | --encoding)
             mapfile -t COMPREPLY < <(compgen -W "utf-8 cp1251" -- "$cur")
             return
@@ -77,7 +86,8 @@ _dispcode_cli() {
             return
             ;;
         lcd)
-            options="--format --max --nul --escapes --strict --input-encoding --encoding --help"
+            options="--format --rom --max --nul --escapes --strict --cgram --glyphs --preview"
+            options+=" --ascii-art --input-encoding --encoding --help"
             ;;
         reorder)
             options="--to --from --invert --input-encoding --encoding --help"

@@ -11,10 +11,15 @@ complete -c dispcode-cli -n "not __fish_seen_subcommand_from $commands" -l versi
 complete -c dispcode-cli -s h -l help -d 'Print the help'
 
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l format -x -a 'dt db retlw c cstring' -d 'Output syntax'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l rom -x -a 'cyrillic a00 a02' -d 'The module\'s character generator'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l max -x -a '16 20 40' -d 'Refuse longer texts'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l nul -d 'Append the code 0x00'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l escapes -d 'Read \xNN as a display code'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l strict -d 'Refuse characters shown as blanks'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l cgram -d 'Show what the ROM lacks from CGRAM glyphs'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l glyphs -r -F -d 'Glyphs of your own'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l preview -d 'Draw the glyphs on standard error'
+complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd' -l ascii-art -d 'Draw the preview in # and .'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd reorder' -l input-encoding -x -a 'utf-8 cp1251' -d 'Code page of the input'
 complete -c dispcode-cli -n '__fish_seen_subcommand_from lcd reorder' -l encoding -x -a 'utf-8 cp1251' -d 'Code page of the output'
 

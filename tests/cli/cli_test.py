@@ -842,7 +842,8 @@ HELP_FRAGMENTS = {
     "reorder_help": [b"Usage: dispcode-cli reorder", b"--to", b"--from", b"--invert",
                      b"--input-encoding", b"--encoding"],
     "lcd_help": [b"Usage: dispcode-cli lcd", b"--format", b"--nul", b"--escapes", b"--strict",
-                 b"--max", b"--input-encoding", b"--encoding"],
+                 b"--max", b"--input-encoding", b"--encoding", b"--rom", b"cyrillic", b"a00",
+                 b"a02", b"--cgram", b"--glyphs", b"--preview", b"--ascii-art"],
 }
 
 
@@ -1459,6 +1460,9 @@ BASH_CASES = [
     # bash splits "--format=c" at the equals sign.
     ("format_value_after_equals", ["dispcode-cli", "lcd", "--format", "=", "c"], ["c", "cstring"]),
     ("encoding_values", ["dispcode-cli", "reorder", "--input-encoding", ""], ["utf-8", "cp1251"]),
+    ("rom_values", ["dispcode-cli", "lcd", "--rom", ""], ["cyrillic", "a00", "a02"]),
+    ("rom_value_prefix", ["dispcode-cli", "lcd", "--rom", "a0"], ["a00", "a02"]),
+    ("glyphs_completes_files", ["dispcode-cli", "lcd", "--cgram", "--glyphs", "fo"], ["font.txt"]),
     ("order_values", ["dispcode-cli", "reorder", "--to", ""], ["abcdefgp", "pgfedcba"]),
     ("no_options_after_double_dash", ["dispcode-cli", "lcd", "--", "--"], []),
     ("reorder_completes_files", ["dispcode-cli", "reorder", "--to", "pgfedcba", "fo"], ["font.txt"]),
@@ -1523,6 +1527,7 @@ def run_fish_completion(cli, commands, script):
     for line, expected in [
         ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli lcd --rom ", {"cyrillic", "a00", "a02"}),
         ("dispcode-cli reorder --encoding ", {"utf-8", "cp1251"}),
         ("dispcode-cli font --format ", {"c", "arduino", "retlw", "dt", "db", "lines"}),
     ]:
@@ -1554,6 +1559,7 @@ def run_zsh_completion(cli, commands, completions):
     for line, expected in [
         ("dispcode-cli ", set(commands)),
         ("dispcode-cli lcd --format ", {"dt", "db", "retlw", "c", "cstring"}),
+        ("dispcode-cli lcd --rom ", {"cyrillic", "a00", "a02"}),
         ("dispcode-cli reorder --input-encoding=", {"utf-8", "cp1251"}),
         ("dispcode-cli font --format ", {"c", "arduino", "retlw", "dt", "db", "lines"}),
     ]:
