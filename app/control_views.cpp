@@ -46,11 +46,7 @@ void MemoLines::DeleteLines(int first, int count) {
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
     if (!cursor.hasSelection()) return;
-    if (m_joinUndo) {
-        cursor.joinPreviousEditBlock();
-    } else {
-        cursor.beginEditBlock();
-    }
+    cursor.beginEditBlock();
     cursor.removeSelectedText();
     cursor.endEditBlock();
     m_memo->setTextCursor(cursor);

@@ -299,7 +299,6 @@ void TForm1::Memo1Change(QObject*) {
     // Undoing the change must not bring back an order line only to have it adopted again, and
     // must give Edit1 back the order it held.
     app::FollowUpEdit followUp(m_memo1, m_edit1);
-    const app::MemoLines::JoinUndo join(*m_memo1Lines);
     if (segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field)) followUp.JoinToUsersChange();
 }
 
