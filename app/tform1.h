@@ -78,6 +78,6 @@ private:
     bool m_inMemo1Change = false;
     bool m_outerSizeFitted = false;
 
-    // Last, so that it goes first, while every field it watches is still whole.
+    // Last, so that it goes before the fields it watches.
     std::unique_ptr<app::SteadyCaret> m_steadyCaret;
 };
