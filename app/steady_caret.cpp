@@ -3,10 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyleHints>
 #include <QTextBlock>
@@ -72,7 +70,7 @@ void SteadyCaret::Recheck(QWidget* field) {
 }
 
 void SteadyCaret::RecheckLater() {
-    if (m_restarting || m_recheckPending) return;
+    if (m_recheckPending) return;
     m_recheckPending = true;
     QMetaObject::invokeMethod(
         this,
@@ -90,23 +88,15 @@ void SteadyCaret::Update(QWidget* field, bool restarted) {
     const bool steady = IsLong(CaretLineLength(field));
     if (steady == (m_steady == field) && !(steady && restarted)) return;
     m_steady = steady ? field : nullptr;
-    RestartCaret(field, steady);
+    RestartCaret(steady);
 }
 
-void SteadyCaret::RestartCaret(QWidget* field, bool steady) {
+void SteadyCaret::RestartCaret(bool steady) {
     QStyleHints* hints = QGuiApplication::styleHints();
     const int flashTime = hints->cursorFlashTime();
-    const QScopedValueRollback restarting(m_restarting, true);
-    // A memo starts its caret anew when told of a new flash time; a single-line edit does so
-    // after each key it is given, also a key release that is no key.
-    const auto restartLineEdit = [field] {
-        if (qobject_cast<QLineEdit*>(field) == nullptr) return;
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier);
-        QCoreApplication::sendEvent(field, &release);
-    };
+    // The focused field listens for a change of the flash time and starts its caret anew.
     if (steady) {
         hints->setCursorFlashTime(0);
-        restartLineEdit();
         const QSignalBlocker quiet(hints);
         hints->setCursorFlashTime(flashTime);
     } else {
@@ -115,7 +105,6 @@ void SteadyCaret::RestartCaret(QWidget* field, bool steady) {
             hints->setCursorFlashTime(0);
         }
         hints->setCursorFlashTime(flashTime);
-        restartLineEdit();
     }
 }
 

@@ -7,11 +7,11 @@
 // blinking.
 //
 // Qt has no blink setting per field. A field reads the application's flash time whenever it
-// starts its caret anew: on entry, after each key, and (a memo) when told that the flash time
-// changed, which only the field with the focus listens for. So the focused field is made to
-// start its caret while the flash time is 0, and the application's own value is put back at
-// once without a word: the field alone stops blinking, and nothing else of the program ever
-// sees the value changed. After each event that starts its caret anew, it is told again.
+// starts its caret anew: on entry, after each key, and when told that the flash time changed,
+// which only the field with the focus listens for. So the focused field is told of a flash
+// time of 0, and the application's own value is put back at once without a word: the field
+// alone stops blinking, and nothing else of the program ever sees the value changed. After
+// each event that makes the field start its caret anew, it is told again.
 
 #include <QList>
 #include <QObject>
@@ -26,8 +26,8 @@ namespace app {
 class SteadyCaret final : public QObject {
     Q_OBJECT
 public:
-    // Far longer than any order or pattern line, and short enough that a blink in such a line
-    // costs next to nothing (bench/ measures it).
+    // Far longer than any order or pattern line, and short enough that laying out a line of
+    // this length for a blink is cheap.
     static constexpr int kLongLine = 10000;
     // The one rule for memos and single-line edits alike.
     static constexpr bool IsLong(int characters) { return characters >= kLongLine; }
@@ -51,14 +51,12 @@ private:
     // `restarted`: the field may have started its caret anew since it was last told.
     void Update(QWidget* field, bool restarted = false);
     // The focused field starts its caret anew, steady or blinking.
-    void RestartCaret(QWidget* field, bool steady);
+    static void RestartCaret(bool steady);
 
     // The focused field whose caret was last made steady.
     QPointer<QWidget> m_steady;
     QList<const QWidget*> m_fields;
     bool m_recheckPending = false;
-    // Set while RestartCaret gives the field events of its own.
-    bool m_restarting = false;
 };
 
 }  // namespace app
