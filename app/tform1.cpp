@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -26,7 +27,7 @@ enum class Kind { SingleLineEdit, Memo, PushButton, SegmentButton, Label, Frame 
 
 enum Option : unsigned {
     kNone = 0,
-    kCaptionFont = 1u << 0,  // bold, 16-pixel character height
+    kCaptionFont = 1u << 0,  // bold, 16-pixel character height where it fits
     kTransparent = 1u << 1,  // a label that leaves the background alone
 };
 
@@ -36,6 +37,9 @@ struct ControlDescription {
     QRect rect;             // a label takes the size of its text; left and top stay
     const char* text = "";  // UTF-8
     unsigned options = kNone;
+    // For a label: the x at which its caption must have ended, the outline of its frame or the
+    // next control on its line. The font is made small enough for every caption to fit.
+    int captionEnd = 0;
     int tabOrder = -1;
     int characterLimit = 0;
     segments::SegmentLetter letter = 0;
@@ -45,7 +49,8 @@ struct ControlDescription {
 // area at 96 dots per inch; Qt scales it on other screens.
 //
 // SrcLen has no place of its own worth keeping (one inside Memo2 would be covered by it); it
-// stands to the right of Label2's text, where the user types the LCD line just below it.
+// stands to the right of Label2's text, where the user types the LCD line just below it, and
+// Label2's caption leaves room there for "16" before Bevel1's outline.
 constexpr int kSrcLenGap = 6;
 // clang-format off
 constexpr ControlDescription kControls[] = {
@@ -66,14 +71,14 @@ constexpr ControlDescription kControls[] = {
     {.name = "SegH", .kind = Kind::SegmentButton, .rect = {504, 112, 9, 9}, .letter = 'p'},
     {.name = "SegA", .kind = Kind::SegmentButton, .rect = {464, 16, 33, 9}, .letter = 'a'},
     {.name = "Bevel1", .kind = Kind::Frame, .rect = {0, 304, 529, 89}},
-    {.name = "Label1", .kind = Kind::Label, .rect = {8, 312, 149, 20}, .text = "ЖКИ на HD 44770", .options = kCaptionFont},
-    {.name = "Label2", .kind = Kind::Label, .rect = {184, 304, 172, 13}, .text = "Напиши здесь строку до 16 симв:", .options = kTransparent},
-    {.name = "Label3", .kind = Kind::Label, .rect = {8, 344, 244, 13}, .text = "И щелкни здесь. Строка для PIC уже в Clipboard", .options = kTransparent},
+    {.name = "Label1", .kind = Kind::Label, .rect = {8, 312, 149, 20}, .text = "ЖКИ на HD 44770", .options = kCaptionFont, .captionEnd = 176},
+    {.name = "Label2", .kind = Kind::Label, .rect = {184, 304, 172, 13}, .text = "Напиши здесь строку до 16 симв:", .options = kTransparent, .captionEnd = 500},
+    {.name = "Label3", .kind = Kind::Label, .rect = {8, 344, 244, 13}, .text = "И щелкни здесь. Строка для PIC уже в Clipboard", .options = kTransparent, .captionEnd = 528},
     {.name = "Bevel2", .kind = Kind::Frame, .rect = {0, 304, 177, 33}},
     {.name = "Bevel3", .kind = Kind::Frame, .rect = {0, 0, 529, 297}},
-    {.name = "Label4", .kind = Kind::Label, .rect = {5, 5, 125, 20}, .text = "7-сегментники", .options = kCaptionFont | kTransparent},
-    {.name = "Label5", .kind = Kind::Label, .rect = {8, 32, 164, 13}, .text = "Порядок следования сегментов"},
-    {.name = "Label6", .kind = Kind::Label, .rect = {224, 32, 199, 13}, .text = "Новый порядок следования сегментов"},
+    {.name = "Label4", .kind = Kind::Label, .rect = {5, 5, 125, 20}, .text = "7-сегментники", .options = kCaptionFont | kTransparent, .captionEnd = 136},
+    {.name = "Label5", .kind = Kind::Label, .rect = {8, 32, 164, 13}, .text = "Порядок следования сегментов", .captionEnd = 224},
+    {.name = "Label6", .kind = Kind::Label, .rect = {224, 32, 199, 13}, .text = "Новый порядок следования сегментов", .captionEnd = 440},
     {.name = "Bevel4", .kind = Kind::Frame, .rect = {440, 0, 89, 129}},
     {.name = "Bevel5", .kind = Kind::Frame, .rect = {0, 0, 137, 33}},
 };
@@ -82,11 +87,13 @@ constexpr ControlDescription kControls[] = {
 QFont WindowFont() {
     // "MS Sans Serif" 8 pt: 11 pixels from the top of a capital to the bottom of a descender.
     // Where it is missing, a sans-serif with its widths at that pixel size keeps the texts
-    // inside the places the layout gives them: Liberation Sans (Arial's widths) comes closest;
-    // DejaVu Sans, the last resort, runs about an eighth wider.
+    // inside the places the layout gives them: Liberation Sans (Arial's widths), which the
+    // package depends on, comes closest; with a wider one the sizes come down until the
+    // captions fit (FittedFonts).
     //
-    // Given the list, Qt works out the fallback fonts of each family it tries, also of those that
-    // are not installed, which cost start-up a twentieth; so only the first installed one is given.
+    // Given the whole list, Qt would work out the fallback fonts of each family it tries, also
+    // of those that are not installed, at a cost to start-up; so only the first installed one
+    // is given.
     const QStringList families{
         QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
         QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -100,8 +107,8 @@ QFont WindowFont() {
     font.setFamily(found != families.end() ? *found : families.back());
     font.setStyleHint(QFont::SansSerif);
     // The texts are Russian and Latin, set letter by letter as the bitmap font sets them: no
-    // kerning, no ligatures. Without OpenType shaping Qt also lays out a line in a fraction of
-    // the time, which a memo of 100,000 lines and the start-up both feel.
+    // kerning, no ligatures. Without OpenType shaping Qt also lays out a line much faster,
+    // which a very long memo and the start-up both feel.
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setKerning(false);
     font.setPixelSize(11);
@@ -109,14 +116,40 @@ QFont WindowFont() {
     return font;
 }
 
-QFont CaptionFont() {
-    QFont font = WindowFont();
-    font.setPixelSize(16);
-    font.setBold(true);
-    return font;
+// The largest pixel size, from `largest` down, at which every caption of kControls set in
+// `font` (those of the caption font, or the others) ends before its captionEnd.
+int FittingPixelSize(QFont font, int largest, bool captionFont) {
+    // Below this a caption would be unreadable; better to run over a frame.
+    constexpr int kSmallest = 8;
+    for (int size = largest; size > kSmallest; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        const bool fits = std::ranges::all_of(kControls, [&](const ControlDescription& d) {
+            if (d.captionEnd == 0 || ((d.options & kCaptionFont) != 0) != captionFont) return true;
+            return d.rect.left() + metrics.horizontalAdvance(QString::fromUtf8(d.text)) <=
+                   d.captionEnd;
+        });
+        if (fits) return size;
+    }
+    return kSmallest;
 }
 
-QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
+struct WindowFonts {
+    QFont window;
+    // Bold, 16-pixel character height where it fits.
+    QFont caption;
+};
+
+WindowFonts FittedFonts() {
+    WindowFonts fonts{WindowFont(), {}};
+    fonts.caption = fonts.window;
+    fonts.caption.setBold(true);
+    fonts.caption.setPixelSize(FittingPixelSize(fonts.caption, 16, true));
+    fonts.window.setPixelSize(FittingPixelSize(fonts.window, 11, false));
+    return fonts;
+}
+
+QWidget* MakeControl(QWidget* parent, const ControlDescription& d, const QFont& captionFont) {
     const QString text = QString::fromUtf8(d.text);
     switch (d.kind) {
         case Kind::SingleLineEdit: {
@@ -140,7 +173,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
             return new app::SegmentButton(parent);
         case Kind::Label: {
             auto* label = new app::AutoSizeLabel(parent, (d.options & kTransparent) != 0);
-            if ((d.options & kCaptionFont) != 0) label->setFont(CaptionFont());
+            if ((d.options & kCaptionFont) != 0) label->setFont(captionFont);
             label->setText(text);
             return label;
         }
@@ -213,17 +246,17 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
-    const QFont font = WindowFont();
-    setFont(font);
+    const WindowFonts fonts = FittedFonts();
+    setFont(fonts.window);
     {
         // A new line edit lays out its empty text once in the application's font before it
         // takes the window's. Left as the desktop's, that font would be found, loaded and given
-        // its fallbacks for nothing, a fifth of building the window; menus and message boxes
-        // keep the desktop's font.
+        // its fallbacks for nothing, a good part of building the window; menus and message
+        // boxes keep the desktop's font.
         const QFont desktopFont = QApplication::font();
-        QApplication::setFont(font);
+        QApplication::setFont(fonts.window);
         const auto restore = qScopeGuard([&] { QApplication::setFont(desktopFont); });
-        BuildControls();
+        BuildControls(fonts.caption);
     }
     BindEvents();
 
@@ -237,12 +270,12 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::BuildControls() {
+void TForm1::BuildControls(const QFont& captionFont) {
     BuiltControls built{};
     std::vector<std::pair<int, QWidget*>> tabOrder;
     for (std::size_t i = 0; i < std::size(kControls); ++i) {
         const ControlDescription& d = kControls[i];
-        QWidget* control = MakeControl(this, d);
+        QWidget* control = MakeControl(this, d, captionFont);
         built[i] = control;
         control->setObjectName(QString::fromLatin1(d.name));
         control->setGeometry(d.rect);

@@ -43,7 +43,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void BuildControls();
+    // Labels marked for it take `captionFont`, all other controls the window's font.
+    void BuildControls(const QFont& captionFont);
     void BindEvents();
     // Runs a handler for an event of `sender`; a failure ends it and goes to the error box.
     void Run(void (TForm1::*handler)(QObject*), QObject* sender);
