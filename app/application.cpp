@@ -160,11 +160,10 @@ QIcon Application::MainIcon() {
     // MAINICON is the 32-pixel drawing; the other sizes are the same drawing for panels and
     // title bars. Docks and menus take the 128- and 256-pixel ones from the installed icon
     // theme, by the desktop entry: read and sent to the window manager at every start, they
-    // cost start-up 5 %.
+    // would slow every start for a picture the window never shows.
     //
     // The drawings are read as PNG by name: left to guess the format, Qt would load every
-    // image format plugin installed to ask each whether it reads the file, a millisecond of
-    // start-up.
+    // image format plugin installed to ask each whether it reads the file.
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
         QImageReader reader(QStringLiteral(":/icons/dispcode-%1.png").arg(size), "png");

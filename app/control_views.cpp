@@ -89,8 +89,8 @@ void MemoResultLines::SetLines(const std::vector<std::string>& lines) {
         text += u'\n';
     }
     // Far cheaper than removing the old text and inserting the new through a cursor, which
-    // records both for undo (a fifth of what a reordering of 100,000 lines cost); the whole
-    // list is new, so nothing of the memo's undo history is worth keeping.
+    // records both for undo; the whole list is new, so nothing of the memo's undo history is
+    // worth keeping.
     m_memo->setPlainText(text);
 }
 

@@ -30,7 +30,7 @@ private:
 };
 
 // For a memo that no handler watches: the whole list is written as one text, which a long list
-// needs (one insertion per line costs tens of microseconds in the document).
+// needs (one insertion per line is an edit of the document each).
 class MemoResultLines final : public segments::ResultList {
 public:
     explicit MemoResultLines(QPlainTextEdit* memo) : m_memo(memo) {}
