@@ -30,10 +30,15 @@ namespace app {
 namespace {
 
 // Qt chooses the platform itself (-platform, QT_QPA_PLATFORM, the session's window system) and,
-// when none of them starts, ends the program through qFatal: a message of many lines and an
-// abort. While the application is made, what Qt logs is held back; if Qt gives up, the program
-// says in one line why, in Qt's words, and ends with 1; otherwise what was held goes out as Qt
-// would have written it.
+// when none of them starts (no display, a display that does not answer, a platform plugin
+// missing), ends the program through qFatal: a message of many lines and an abort. While the
+// application is made, what Qt logs is held back; if Qt gives up, the program says in one line
+// why, in Qt's words, and ends with 1; otherwise what was held goes out as Qt would have
+// written it.
+//
+// Nothing looks at the display before Qt does: an X server started without -noreset, as
+// xvfb-run starts it, resets when its last client leaves, and a connection made and dropped
+// just before Qt's own would make Qt's fail in the reset.
 struct HeldMessage {
     QtMsgType type;
     QByteArray category;
