@@ -4,19 +4,15 @@
 // missing and another program may destroy the window. Windows and macOS have one window
 // system of their own, there whenever a program runs in a session.
 #if DISPCODE_X11
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 #endif
 
 #include <QAbstractNativeEventFilter>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
-#include <QLibraryInfo>
+#include <QList>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -25,118 +21,58 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <string_view>
 
 namespace app {
 
 namespace {
 
+// Qt chooses the platform itself (-platform, QT_QPA_PLATFORM, the session's window system) and,
+// when none of them starts (no display, a display that does not answer, a platform plugin
+// missing), ends the program through qFatal: a message of many lines and an abort. While the
+// application is made, what Qt logs is held back; if Qt gives up, the program says in one line
+// why, in Qt's words, and ends with 1; otherwise what was held goes out as Qt would have
+// written it.
+//
+// Nothing looks at the display before Qt does: an X server started without -noreset, as
+// xvfb-run starts it, resets when its last client leaves, and a connection made and dropped
+// just before Qt's own would make Qt's fail in the reset.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QList<HeldMessage> g_heldMessages;
+QString g_startCommand;
+QtMessageHandler g_previousHandler = nullptr;
+
+QString NoDisplayLine(const QString& reasons, const QString& command) {
+    return QStringLiteral(
+               "dispcode: no display to open: %1; start it in a desktop session or over ssh -X, "
+               "or on a virtual X server: xvfb-run -a %2 (package xvfb)")
+        .arg(reasons, command);
+}
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg) {
+        g_heldMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    QStringList reasons;
+    for (const HeldMessage& held : std::as_const(g_heldMessages)) {
+        if (held.type == QtWarningMsg || held.type == QtCriticalMsg) reasons += held.text.trimmed();
+    }
+    if (reasons.isEmpty()) reasons += text.section(u'\n', 0, 0).trimmed();
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(NoDisplayLine(reasons.join(QStringLiteral("; ")), g_startCommand)));
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
 #if DISPCODE_X11
-// The value after "-name" or "--name" among the arguments, as QGuiApplication reads its own.
-QString ArgumentValue(int argc, char** argv, std::string_view name) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg.starts_with("--")) arg.remove_prefix(1);
-        if (arg == name) return QString::fromLocal8Bit(argv[i + 1]);
-    }
-    return {};
-}
-
-// The connection that found the X server open. An X server started without -noreset, as
-// xvfb-run starts Xvfb, resets when its last client leaves, and a connection made during the
-// reset fails; so this one stays until Qt has its own.
-xcb_connection_t* heldXConnection = nullptr;
-
-void ReleaseXConnection() {
-    if (heldXConnection) xcb_disconnect(heldXConnection);
-    heldXConnection = nullptr;
-}
-
-// Connecting is the only sure test: DISPLAY may name a server that is gone, or one that
-// refuses this user.
-// Why the X display cannot be used, or an empty text. A screen it lacks (":0.7") makes Qt
-// abort with a message of many lines, so it is asked about here too.
-QString XDisplayProblem(const QString& display) {
-    const QByteArray name = display.toLocal8Bit();
-    int screen = 0;
-    xcb_connection_t* connection = xcb_connect(name.constData(), &screen);
-    const int error = xcb_connection_has_error(connection);
-    if (error == XCB_CONN_CLOSED_INVALID_SCREEN) {
-        xcb_disconnect(connection);
-        return QStringLiteral("the X display %1 has no screen %2").arg(display).arg(screen);
-    }
-    if (error != 0) {
-        xcb_disconnect(connection);
-        return QStringLiteral("cannot open the X display %1").arg(display);
-    }
-    if (screen >= xcb_setup_roots_length(xcb_get_setup(connection))) {
-        xcb_disconnect(connection);
-        return QStringLiteral("the X display %1 has no screen %2").arg(display).arg(screen);
-    }
-    ReleaseXConnection();
-    heldXConnection = connection;
-    return {};
-}
-
-// Whether a platform plugin whose file name matches `pattern` ("libqwayland*.so") is where
-// Qt looks for it. Without one Qt aborts with a message of many lines.
-bool PlatformPluginInstalled(const QString& pattern) {
-    QStringList folders{QLibraryInfo::path(QLibraryInfo::PluginsPath)};
-    folders += qEnvironmentVariable("QT_PLUGIN_PATH").split(u':', Qt::SkipEmptyParts);
-    for (const QString& folder : folders) {
-        if (!QDir(folder + QStringLiteral("/platforms"))
-                 .entryList({pattern}, QDir::Files)
-                 .isEmpty()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Why the Wayland platform cannot start, or an empty text. The socket is found as libwayland
-// finds it: WAYLAND_DISPLAY (default wayland-0), relative to XDG_RUNTIME_DIR unless absolute.
-QString WaylandProblem() {
-    if (!PlatformPluginInstalled(QStringLiteral("libqwayland*.so"))) {
-        return QStringLiteral(
-            "Qt's Wayland platform plugin is not installed (package qt6-wayland)");
-    }
-    if (!qEnvironmentVariableIsEmpty("WAYLAND_SOCKET")) return {};
-    QString socketName = qEnvironmentVariable("WAYLAND_DISPLAY");
-    if (socketName.isEmpty()) socketName = QStringLiteral("wayland-0");
-    QString path = socketName;
-    if (!path.startsWith(u'/')) {
-        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (runtime.isEmpty()) {
-            return QStringLiteral(
-                       "XDG_RUNTIME_DIR is empty, so the Wayland socket %1 cannot be found")
-                .arg(socketName);
-        }
-        path = runtime + u'/' + socketName;
-    }
-    const QByteArray file = QFile::encodeName(path);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    bool answers = false;
-    if (static_cast<std::size_t>(file.size()) < sizeof address.sun_path) {
-        std::memcpy(address.sun_path, file.constData(), static_cast<std::size_t>(file.size()));
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0) {
-            answers =
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-            ::close(fd);
-        }
-    }
-    if (!answers) return QStringLiteral("no Wayland compositor answers at %1").arg(path);
-    return {};
-}
-
-QString XProblem(const QString& display) {
-    if (display.isEmpty()) return QStringLiteral("DISPLAY is empty");
-    return XDisplayProblem(display);
-}
-
 // Ends the event loop once the watched window's X11 window is destroyed by someone else. Qt
 // destroys its own native windows only after dropping them from the widget, so a destruction
 // of the id the widget still holds came from outside.
@@ -166,12 +102,26 @@ private:
 }  // namespace
 
 Application::Application(int& argc, char** argv)
-    : QApplication(argc, argv), m_title(TitleFor(applicationFilePath())) {
-#if DISPCODE_X11
-    ReleaseXConnection();
-#endif
+    : QApplication(HoldStartMessages(argc, argv), argv), m_title(TitleFor(applicationFilePath())) {
+    qInstallMessageHandler(g_previousHandler);
+    for (const HeldMessage& held : std::as_const(g_heldMessages)) {
+        const QMessageLogContext context(
+            nullptr, 0, nullptr, held.category.isEmpty() ? nullptr : held.category.constData());
+        qt_message_output(held.type, context, held.text);
+    }
+    g_heldMessages.clear();
     setApplicationVersion(QStringLiteral(DISPCODE_VERSION));
     setDesktopFileName(QString::fromLatin1(kDesktopId));
+}
+
+int& Application::HoldStartMessages(int& argc, char** argv) {
+    // The command as it was started, so that the hint works as typed: from a build folder the
+    // program is not on PATH.
+    g_startCommand = argc > 0 && std::strchr(argv[0], '/') != nullptr
+                         ? QString::fromLocal8Bit(argv[0])
+                         : QStringLiteral("dispcode");
+    g_previousHandler = qInstallMessageHandler(HoldStartMessage);
+    return argc;
 }
 
 Application::~Application() {
@@ -208,81 +158,17 @@ std::optional<int> Application::EndsBeforeStart(int argc, char** argv) {
             return 0;
         }
     }
-    const QString missing = MissingDisplay(argc, argv);
-    if (!missing.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(missing));
-        return 1;
-    }
     return std::nullopt;
-}
-
-QString Application::MissingDisplay(int argc, char** argv) {
-#if !DISPCODE_X11
-    (void)argc;
-    (void)argv;
-    return {};
-#else
-    QString platforms = ArgumentValue(argc, argv, "-platform");
-    if (platforms.isEmpty()) platforms = qEnvironmentVariable("QT_QPA_PLATFORM");
-    QString display = ArgumentValue(argc, argv, "-display");
-    if (display.isEmpty()) display = qEnvironmentVariable("DISPLAY");
-
-    QStringList problems;
-    if (!platforms.isEmpty()) {
-        // A list such as "wayland;xcb" is tried in order; one platform that starts is enough.
-        for (const QString& entry : platforms.split(u';', Qt::SkipEmptyParts)) {
-            const QString platform = entry.section(u':', 0, 0);
-            QString problem;
-            if (platform == u"xcb") {
-                problem = XProblem(display);
-            } else if (platform.startsWith(u"wayland")) {
-                problem = WaylandProblem();
-            } else if (!PlatformPluginInstalled(QStringLiteral("libq%1.so").arg(platform))) {
-                problem = QStringLiteral("Qt has no platform plugin named %1").arg(platform);
-            }
-            if (problem.isEmpty()) return {};
-            problems += problem;
-        }
-    } else {
-        const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-                             qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland";
-        if (display.isEmpty() && !wayland) {
-            problems += QStringLiteral("DISPLAY and WAYLAND_DISPLAY are both empty");
-        } else {
-            if (!display.isEmpty()) {
-                const QString problem = XProblem(display);
-                if (problem.isEmpty()) return {};
-                problems += problem;
-            }
-            if (wayland) {
-                const QString problem = WaylandProblem();
-                if (problem.isEmpty()) return {};
-                problems += problem;
-            }
-        }
-    }
-    if (problems.isEmpty()) return {};
-    // The command as it was started, so that the hint works as typed: from a build folder the
-    // program is not on PATH.
-    const QString command = argc > 0 && std::strchr(argv[0], '/') != nullptr
-                                ? QString::fromLocal8Bit(argv[0])
-                                : QStringLiteral("dispcode");
-    return QStringLiteral(
-               "dispcode: no display to open: %1; start it in a desktop session or over ssh -X, "
-               "or on a virtual X server: xvfb-run -a %2 (package xvfb)")
-        .arg(problems.join(QStringLiteral("; ")), command);
-#endif
 }
 
 QIcon Application::MainIcon() {
     // MAINICON is the 32-pixel drawing; the other sizes are the same drawing for panels and
     // title bars. Docks and menus take the 128- and 256-pixel ones from the installed icon
     // theme, by the desktop entry: read and sent to the window manager at every start, they
-    // cost start-up 5 %.
+    // would slow every start for a picture the window never shows.
     //
     // The drawings are read as PNG by name: left to guess the format, Qt would load every
-    // image format plugin installed to ask each whether it reads the file, a millisecond of
-    // start-up.
+    // image format plugin installed to ask each whether it reads the file.
     QIcon icon;
     for (const int size : {16, 24, 32, 48, 64}) {
         QImageReader reader(QStringLiteral(":/icons/dispcode-%1.png").arg(size), "png");

@@ -24,16 +24,10 @@ public:
     Application(int& argc, char** argv);
     ~Application() override;
 
-    // What happens before any window: --help and --version print and end with 0, and without
-    // a display to open one line says what is missing and the program ends with 1 (Qt would
-    // abort with several lines instead). Any other argument is ignored. Returns the exit code
-    // when the program ends here.
+    // What happens before any window: --help and --version print and end with 0. Any other
+    // argument is ignored. Returns the exit code when the program ends here. Where Qt finds no
+    // platform that starts, making the Application says so in one line and ends with 1.
     static std::optional<int> EndsBeforeStart(int argc, char** argv);
-
-    // Why no window could open, or an empty text when a display is there. Follows Qt's choice
-    // of platform: the -platform argument, QT_QPA_PLATFORM, or else X11 or Wayland, whichever
-    // can be reached; platforms that need no display (offscreen) always pass.
-    static QString MissingDisplay(int argc, char** argv);
 
     // The window drawn from every size of MAINICON.
     static QIcon MainIcon();
@@ -55,6 +49,7 @@ public:
     static QString BoxText(const QString& failure);
 
 private:
+    static int& HoldStartMessages(int& argc, char** argv);
     void ShowFailure(const QString& failure);
 
     QString m_title;

@@ -10,8 +10,9 @@ namespace app {
 
 namespace {
 
-// QClipboard::setText returns nothing. On X11 the one sign that another client keeps the
-// selection is this warning from the xcb plugin, so it is caught while the text is set.
+// QClipboard::setText returns nothing; the clipboard itself is asked afterwards (PutText).
+// The xcb plugin's warning when another client keeps the selection is a second sign, caught
+// while the text is set; its wording may change with any Qt release.
 constexpr QStringView kX11OwnerWarning = u"Cannot set X11 selection owner";
 
 bool g_ownerRefused = false;
@@ -38,6 +39,14 @@ public:
     bool refused() const { return g_ownerRefused; }
 };
 
+// Whether the clipboard now gives `text` back: a client that kept it, or a platform that
+// dropped the text, gives something else. Qt's own word on ownership cannot settle it: the xcb
+// plugin reports the clipboard as owned from the moment it claims it, also when the X server
+// ignored the claim.
+bool Holds(const QClipboard& clipboard, const QString& text) {
+    return clipboard.text(QClipboard::Clipboard) == text;
+}
+
 }  // namespace
 
 void SystemClipboard::PutText(std::string_view cp1251Text) {
@@ -50,10 +59,7 @@ void SystemClipboard::PutText(std::string_view cp1251Text) {
         clipboard->setText(text, QClipboard::Clipboard);
         refused = catcher.refused();
     }
-    // Reading back also catches a platform that drops the text without a word.
-    if (refused || clipboard->text(QClipboard::Clipboard) != text) {
-        throw HandlerFailure(kClipboardFailure);
-    }
+    if (refused || !Holds(*clipboard, text)) throw HandlerFailure(kClipboardFailure);
 }
 
 }  // namespace app

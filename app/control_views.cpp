@@ -46,11 +46,7 @@ void MemoLines::DeleteLines(int first, int count) {
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
     if (!cursor.hasSelection()) return;
-    if (m_joinUndo) {
-        cursor.joinPreviousEditBlock();
-    } else {
-        cursor.beginEditBlock();
-    }
+    cursor.beginEditBlock();
     cursor.removeSelectedText();
     cursor.endEditBlock();
     m_memo->setTextCursor(cursor);
@@ -93,8 +89,8 @@ void MemoResultLines::SetLines(const std::vector<std::string>& lines) {
         text += u'\n';
     }
     // Far cheaper than removing the old text and inserting the new through a cursor, which
-    // records both for undo (a fifth of what a reordering of 100,000 lines cost); the whole
-    // list is new, so nothing of the memo's undo history is worth keeping.
+    // records both for undo; the whole list is new, so nothing of the memo's undo history is
+    // worth keeping.
     m_memo->setPlainText(text);
 }
 

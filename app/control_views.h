@@ -25,29 +25,12 @@ public:
     void ReplaceLine(int i, std::string_view line) override;
     int CaretLine() const override;
 
-    // While one lives, deletions join the undo step of the edit before them: a run of them is
-    // one step, which also joins a change that Qt made as an edit block (see FollowUpEdit).
-    class JoinUndo {
-    public:
-        explicit JoinUndo(MemoLines& lines) : m_lines(lines), m_was(lines.m_joinUndo) {
-            m_lines.m_joinUndo = true;
-        }
-        ~JoinUndo() { m_lines.m_joinUndo = m_was; }
-        JoinUndo(const JoinUndo&) = delete;
-        JoinUndo& operator=(const JoinUndo&) = delete;
-
-    private:
-        MemoLines& m_lines;
-        bool m_was;
-    };
-
 private:
     QPlainTextEdit* m_memo;
-    bool m_joinUndo = false;
 };
 
 // For a memo that no handler watches: the whole list is written as one text, which a long list
-// needs (one insertion per line costs tens of microseconds in the document).
+// needs (one insertion per line is an edit of the document each).
 class MemoResultLines final : public segments::ResultList {
 public:
     explicit MemoResultLines(QPlainTextEdit* memo) : m_memo(memo) {}

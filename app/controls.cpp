@@ -59,7 +59,7 @@ void DropAsCopy(QDropEvent* event, Handle handle) {
 
 // Qt's plain-text layout keeps the width of the widest line for the horizontal scroll bar, and
 // when the line it counts as the widest gets narrower it measures every line of the document to
-// find the new widest: one Backspace at the top of 100,000 lines took 4 ms more than at 1,000.
+// find the new widest, so one Backspace takes longer the longer the list.
 // A memo wraps its lines at its own width and has no horizontal scroll bar, so that width is of
 // no use. An edit inside one line is laid out here as Qt lays it out, without the search; every
 // other change goes to Qt's layout.
@@ -234,8 +234,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Qt's default, breaking at word boundaries where it can, lays out a long run without a
-    // space in time that grows with the square of its length: a pasted line of 1 MB of flags
-    // froze the window for minutes, and every keystroke in it for as long again.
+    // space in time that grows with the square of its length: a very long pasted line of flags
+    // froze the window, and every keystroke in it again.
     setWordWrapMode(QTextOption::WrapAnywhere);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

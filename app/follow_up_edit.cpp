@@ -53,9 +53,9 @@ void FollowUpEdit::JoinToUsersChange() {
     const int position = caret.position();
     const QString fieldAfter = m_field->text();
 
-    // Back to before the user's change: the handler's step, then the one that holds the user's
-    // change, unless the handler's edits joined it already. Qt may have merged the change into
-    // the typing before it; that run of typing then goes back with it and comes back below.
+    // Back to before the user's change: the handler's steps, then the one that holds the user's
+    // change. Qt may have merged the change into the typing before it; that run of typing then
+    // goes back with it and comes back below.
     while (document.availableUndoSteps() >= m_undoSteps) {
         const int steps = document.availableUndoSteps();
         document.undo();

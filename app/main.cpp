@@ -10,9 +10,9 @@
 int main(int argc, char** argv) {
     if (const auto exitCode = app::Application::EndsBeforeStart(argc, argv)) return *exitCode;
 #ifdef DISPCODE_EARLY_FONTCONFIG
-    // Reading the system's font configuration is a quarter of start-up, and the window needs it
-    // for its first control; nothing of it needs the display, so it runs while Qt connects to
-    // the display and loads the icon. Qt then finds it done.
+    // Reading the system's font configuration is a large part of start-up, and the window needs
+    // it for its first control; nothing of it needs the display, so it runs while Qt connects
+    // to the display and loads the icon. Qt then finds it done.
     std::thread fontConfiguration([] { FcInit(); });
 #endif
     app::Application application(argc, argv);

@@ -3,12 +3,16 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
+#include <array>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "app/application.h"
 #include "app/controls.h"
@@ -23,7 +27,7 @@ enum class Kind { SingleLineEdit, Memo, PushButton, SegmentButton, Label, Frame 
 
 enum Option : unsigned {
     kNone = 0,
-    kCaptionFont = 1u << 0,  // bold, 16-pixel character height
+    kCaptionFont = 1u << 0,  // bold, 16-pixel character height where it fits
     kTransparent = 1u << 1,  // a label that leaves the background alone
 };
 
@@ -33,6 +37,9 @@ struct ControlDescription {
     QRect rect;             // a label takes the size of its text; left and top stay
     const char* text = "";  // UTF-8
     unsigned options = kNone;
+    // For a label: the x at which its caption must have ended, the outline of its frame or the
+    // next control on its line. The font is made small enough for every caption to fit.
+    int captionEnd = 0;
     int tabOrder = -1;
     int characterLimit = 0;
     segments::SegmentLetter letter = 0;
@@ -42,48 +49,51 @@ struct ControlDescription {
 // area at 96 dots per inch; Qt scales it on other screens.
 //
 // SrcLen has no place of its own worth keeping (one inside Memo2 would be covered by it); it
-// stands to the right of Label2's text, where the user types the LCD line just below it.
+// stands to the right of Label2's text, where the user types the LCD line just below it, and
+// Label2's caption leaves room there for "16" before Bevel1's outline.
 constexpr int kSrcLenGap = 6;
 // clang-format off
-const ControlDescription kControls[] = {
-    {"Edit1",   Kind::SingleLineEdit, {8, 48, 209, 21},   "Например, abcdefgp", kNone, 0},
-    {"Memo1",   Kind::Memo,           {8, 72, 209, 193},  "Например, 11100000\nНапример, 01100000", kNone, 1},
-    {"Memo2",   Kind::Memo,           {224, 72, 201, 193}, "", kNone, 2},
-    {"Edit2",   Kind::SingleLineEdit, {224, 48, 201, 21}, "Например, pgfedcba", kNone, 3},
-    {"Button1", Kind::PushButton,     {8, 264, 417, 25},  ">Переставить>", kNone, 4},
-    {"LCDSrc",  Kind::SingleLineEdit, {184, 320, 345, 21}, "", kNone, 5, 16},
-    {"LCDDat",  Kind::SingleLineEdit, {8, 368, 521, 21},  "", kNone, 6},
-    {"SrcLen",  Kind::Label,          {0, 304, 3, 13},    ""},
-    {"SegF",    Kind::SegmentButton,  {456, 24, 9, 41},   "", kNone, -1, 0, 'f'},
-    {"SegB",    Kind::SegmentButton,  {496, 24, 9, 41},   "", kNone, -1, 0, 'b'},
-    {"SegE",    Kind::SegmentButton,  {456, 72, 9, 41},   "", kNone, -1, 0, 'e'},
-    {"SegG",    Kind::SegmentButton,  {464, 64, 33, 9},   "", kNone, -1, 0, 'g'},
-    {"SegC",    Kind::SegmentButton,  {496, 72, 9, 41},   "", kNone, -1, 0, 'c'},
-    {"SegD",    Kind::SegmentButton,  {464, 112, 33, 9},  "", kNone, -1, 0, 'd'},
-    {"SegH",    Kind::SegmentButton,  {504, 112, 9, 9},   "", kNone, -1, 0, 'p'},
-    {"SegA",    Kind::SegmentButton,  {464, 16, 33, 9},   "", kNone, -1, 0, 'a'},
-    {"Bevel1",  Kind::Frame,          {0, 304, 529, 89}},
-    {"Label1",  Kind::Label,          {8, 312, 149, 20},  "ЖКИ на HD 44770", kCaptionFont},
-    {"Label2",  Kind::Label,          {184, 304, 172, 13}, "Напиши здесь строку до 16 симв:", kTransparent},
-    {"Label3",  Kind::Label,          {8, 344, 244, 13},  "И щелкни здесь. Строка для PIC уже в Clipboard", kTransparent},
-    {"Bevel2",  Kind::Frame,          {0, 304, 177, 33}},
-    {"Bevel3",  Kind::Frame,          {0, 0, 529, 297}},
-    {"Label4",  Kind::Label,          {5, 5, 125, 20},    "7-сегментники", kCaptionFont | kTransparent},
-    {"Label5",  Kind::Label,          {8, 32, 164, 13},   "Порядок следования сегментов"},
-    {"Label6",  Kind::Label,          {224, 32, 199, 13}, "Новый порядок следования сегментов"},
-    {"Bevel4",  Kind::Frame,          {440, 0, 89, 129}},
-    {"Bevel5",  Kind::Frame,          {0, 0, 137, 33}},
+constexpr ControlDescription kControls[] = {
+    {.name = "Edit1", .kind = Kind::SingleLineEdit, .rect = {8, 48, 209, 21}, .text = "Например, abcdefgp", .tabOrder = 0},
+    {.name = "Memo1", .kind = Kind::Memo, .rect = {8, 72, 209, 193}, .text = "Например, 11100000\nНапример, 01100000", .tabOrder = 1},
+    {.name = "Memo2", .kind = Kind::Memo, .rect = {224, 72, 201, 193}, .tabOrder = 2},
+    {.name = "Edit2", .kind = Kind::SingleLineEdit, .rect = {224, 48, 201, 21}, .text = "Например, pgfedcba", .tabOrder = 3},
+    {.name = "Button1", .kind = Kind::PushButton, .rect = {8, 264, 417, 25}, .text = ">Переставить>", .tabOrder = 4},
+    {.name = "LCDSrc", .kind = Kind::SingleLineEdit, .rect = {184, 320, 345, 21}, .tabOrder = 5, .characterLimit = 16},
+    {.name = "LCDDat", .kind = Kind::SingleLineEdit, .rect = {8, 368, 521, 21}, .tabOrder = 6},
+    {.name = "SrcLen", .kind = Kind::Label, .rect = {0, 304, 3, 13}},
+    {.name = "SegF", .kind = Kind::SegmentButton, .rect = {456, 24, 9, 41}, .letter = 'f'},
+    {.name = "SegB", .kind = Kind::SegmentButton, .rect = {496, 24, 9, 41}, .letter = 'b'},
+    {.name = "SegE", .kind = Kind::SegmentButton, .rect = {456, 72, 9, 41}, .letter = 'e'},
+    {.name = "SegG", .kind = Kind::SegmentButton, .rect = {464, 64, 33, 9}, .letter = 'g'},
+    {.name = "SegC", .kind = Kind::SegmentButton, .rect = {496, 72, 9, 41}, .letter = 'c'},
+    {.name = "SegD", .kind = Kind::SegmentButton, .rect = {464, 112, 33, 9}, .letter = 'd'},
+    {.name = "SegH", .kind = Kind::SegmentButton, .rect = {504, 112, 9, 9}, .letter = 'p'},
+    {.name = "SegA", .kind = Kind::SegmentButton, .rect = {464, 16, 33, 9}, .letter = 'a'},
+    {.name = "Bevel1", .kind = Kind::Frame, .rect = {0, 304, 529, 89}},
+    {.name = "Label1", .kind = Kind::Label, .rect = {8, 312, 149, 20}, .text = "ЖКИ на HD 44770", .options = kCaptionFont, .captionEnd = 176},
+    {.name = "Label2", .kind = Kind::Label, .rect = {184, 304, 172, 13}, .text = "Напиши здесь строку до 16 симв:", .options = kTransparent, .captionEnd = 500},
+    {.name = "Label3", .kind = Kind::Label, .rect = {8, 344, 244, 13}, .text = "И щелкни здесь. Строка для PIC уже в Clipboard", .options = kTransparent, .captionEnd = 528},
+    {.name = "Bevel2", .kind = Kind::Frame, .rect = {0, 304, 177, 33}},
+    {.name = "Bevel3", .kind = Kind::Frame, .rect = {0, 0, 529, 297}},
+    {.name = "Label4", .kind = Kind::Label, .rect = {5, 5, 125, 20}, .text = "7-сегментники", .options = kCaptionFont | kTransparent, .captionEnd = 136},
+    {.name = "Label5", .kind = Kind::Label, .rect = {8, 32, 164, 13}, .text = "Порядок следования сегментов", .captionEnd = 224},
+    {.name = "Label6", .kind = Kind::Label, .rect = {224, 32, 199, 13}, .text = "Новый порядок следования сегментов", .captionEnd = 440},
+    {.name = "Bevel4", .kind = Kind::Frame, .rect = {440, 0, 89, 129}},
+    {.name = "Bevel5", .kind = Kind::Frame, .rect = {0, 0, 137, 33}},
 };
 // clang-format on
 
 QFont WindowFont() {
     // "MS Sans Serif" 8 pt: 11 pixels from the top of a capital to the bottom of a descender.
     // Where it is missing, a sans-serif with its widths at that pixel size keeps the texts
-    // inside the places the layout gives them: Liberation Sans (Arial's widths) comes closest;
-    // DejaVu Sans, the last resort, runs about an eighth wider.
+    // inside the places the layout gives them: Liberation Sans (Arial's widths), which the
+    // package depends on, comes closest; with a wider one the sizes come down until the
+    // captions fit (FittedFonts).
     //
-    // Given the list, Qt works out the fallback fonts of each family it tries, also of those that
-    // are not installed, which cost start-up a twentieth; so only the first installed one is given.
+    // Given the whole list, Qt would work out the fallback fonts of each family it tries, also
+    // of those that are not installed, at a cost to start-up; so only the first installed one
+    // is given.
     const QStringList families{
         QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
         QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -97,8 +107,8 @@ QFont WindowFont() {
     font.setFamily(found != families.end() ? *found : families.back());
     font.setStyleHint(QFont::SansSerif);
     // The texts are Russian and Latin, set letter by letter as the bitmap font sets them: no
-    // kerning, no ligatures. Without OpenType shaping Qt also lays out a line in a fraction of
-    // the time, which a memo of 100,000 lines and the start-up both feel.
+    // kerning, no ligatures. Without OpenType shaping Qt also lays out a line much faster,
+    // which a very long memo and the start-up both feel.
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setKerning(false);
     font.setPixelSize(11);
@@ -106,14 +116,40 @@ QFont WindowFont() {
     return font;
 }
 
-QFont CaptionFont() {
-    QFont font = WindowFont();
-    font.setPixelSize(16);
-    font.setBold(true);
-    return font;
+// The largest pixel size, from `largest` down, at which every caption of kControls set in
+// `font` (those of the caption font, or the others) ends before its captionEnd.
+int FittingPixelSize(QFont font, int largest, bool captionFont) {
+    // Below this a caption would be unreadable; better to run over a frame.
+    constexpr int kSmallest = 8;
+    for (int size = largest; size > kSmallest; --size) {
+        font.setPixelSize(size);
+        const QFontMetrics metrics(font);
+        const bool fits = std::ranges::all_of(kControls, [&](const ControlDescription& d) {
+            if (d.captionEnd == 0 || ((d.options & kCaptionFont) != 0) != captionFont) return true;
+            return d.rect.left() + metrics.horizontalAdvance(QString::fromUtf8(d.text)) <=
+                   d.captionEnd;
+        });
+        if (fits) return size;
+    }
+    return kSmallest;
 }
 
-QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
+struct WindowFonts {
+    QFont window;
+    // Bold, 16-pixel character height where it fits.
+    QFont caption;
+};
+
+WindowFonts FittedFonts() {
+    WindowFonts fonts{WindowFont(), {}};
+    fonts.caption = fonts.window;
+    fonts.caption.setBold(true);
+    fonts.caption.setPixelSize(FittingPixelSize(fonts.caption, 16, true));
+    fonts.window.setPixelSize(FittingPixelSize(fonts.window, 11, false));
+    return fonts;
+}
+
+QWidget* MakeControl(QWidget* parent, const ControlDescription& d, const QFont& captionFont) {
     const QString text = QString::fromUtf8(d.text);
     switch (d.kind) {
         case Kind::SingleLineEdit: {
@@ -137,7 +173,7 @@ QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
             return new app::SegmentButton(parent);
         case Kind::Label: {
             auto* label = new app::AutoSizeLabel(parent, (d.options & kTransparent) != 0);
-            if ((d.options & kCaptionFont) != 0) label->setFont(CaptionFont());
+            if ((d.options & kCaptionFont) != 0) label->setFont(captionFont);
             label->setText(text);
             return label;
         }
@@ -147,11 +183,54 @@ QWidget* MakeControl(QWidget* parent, const ControlDescription& d) {
     return nullptr;
 }
 
+// The widget class that MakeControl builds for a kind is a T.
 template <typename T>
-T* Control(QWidget* form, const char* name) {
-    auto* control = form->findChild<T*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
-    Q_ASSERT(control != nullptr);
-    return control;
+consteval bool Makes(Kind kind) {
+    switch (kind) {
+        case Kind::SingleLineEdit:
+            return std::is_base_of_v<T, app::LineEdit>;
+        case Kind::Memo:
+            return std::is_base_of_v<T, app::Memo>;
+        case Kind::PushButton:
+            return std::is_base_of_v<T, QPushButton>;
+        case Kind::SegmentButton:
+            return std::is_base_of_v<T, app::SegmentButton>;
+        case Kind::Label:
+            return std::is_base_of_v<T, app::AutoSizeLabel>;
+        case Kind::Frame:
+            return std::is_base_of_v<T, app::Bevel>;
+    }
+    return false;
+}
+
+// A control of kControls named in the code, found while compiling: a name the table lacks, or
+// a control of a kind that is no T, is an error of the build, not a null pointer at run time.
+template <typename T>
+class ControlName {
+public:
+    // Not explicit: each use names its control with a plain string.
+    consteval ControlName(const char* name) : m_index(IndexOf(name)) {
+        if (!Makes<T>(kControls[m_index].kind)) throw "this control is of another kind";
+    }
+    std::size_t Index() const { return m_index; }
+
+private:
+    static consteval std::size_t IndexOf(std::string_view name) {
+        for (std::size_t i = 0; i < std::size(kControls); ++i) {
+            if (name == kControls[i].name) return i;
+        }
+        throw "kControls has no control of this name";
+    }
+
+    std::size_t m_index;
+};
+
+// The controls as BuildControls made them, in the order of kControls.
+using BuiltControls = std::array<QWidget*, std::size(kControls)>;
+
+template <typename T>
+T* Control(const BuiltControls& built, std::type_identity_t<ControlName<T>> name) {
+    return static_cast<T*>(built[name.Index()]);
 }
 
 }  // namespace
@@ -167,17 +246,17 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     setPalette(palette);
-    const QFont font = WindowFont();
-    setFont(font);
+    const WindowFonts fonts = FittedFonts();
+    setFont(fonts.window);
     {
         // A new line edit lays out its empty text once in the application's font before it
         // takes the window's. Left as the desktop's, that font would be found, loaded and given
-        // its fallbacks for nothing, a fifth of building the window; menus and message boxes
-        // keep the desktop's font.
+        // its fallbacks for nothing, a good part of building the window; menus and message
+        // boxes keep the desktop's font.
         const QFont desktopFont = QApplication::font();
-        QApplication::setFont(font);
+        QApplication::setFont(fonts.window);
         const auto restore = qScopeGuard([&] { QApplication::setFont(desktopFont); });
-        BuildControls();
+        BuildControls(fonts.caption);
     }
     BindEvents();
 
@@ -191,10 +270,13 @@ TForm1::TForm1(app::ClipboardWriter* clipboard, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::BuildControls() {
+void TForm1::BuildControls(const QFont& captionFont) {
+    BuiltControls built{};
     std::vector<std::pair<int, QWidget*>> tabOrder;
-    for (const ControlDescription& d : kControls) {
-        QWidget* control = MakeControl(this, d);
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        const ControlDescription& d = kControls[i];
+        QWidget* control = MakeControl(this, d, captionFont);
+        built[i] = control;
         control->setObjectName(QString::fromLatin1(d.name));
         control->setGeometry(d.rect);
         if (d.kind == Kind::Label) control->adjustSize();
@@ -212,15 +294,15 @@ void TForm1::BuildControls() {
     // The controls that take the focus lie above labels, frames and segment buttons.
     for (const auto& [order, control] : tabOrder) control->raise();
 
-    m_edit1 = Control<app::LineEdit>(this, "Edit1");
-    m_memo1 = Control<app::Memo>(this, "Memo1");
-    m_memo2 = Control<app::Memo>(this, "Memo2");
-    m_edit2 = Control<app::LineEdit>(this, "Edit2");
-    m_button1 = Control<QPushButton>(this, "Button1");
-    m_lcdSrc = Control<app::LineEdit>(this, "LCDSrc");
-    m_lcdDat = Control<app::LineEdit>(this, "LCDDat");
-    m_srcLen = Control<app::AutoSizeLabel>(this, "SrcLen");
-    const auto* label2 = Control<QWidget>(this, "Label2");
+    m_edit1 = Control<app::LineEdit>(built, "Edit1");
+    m_memo1 = Control<app::Memo>(built, "Memo1");
+    m_memo2 = Control<app::Memo>(built, "Memo2");
+    m_edit2 = Control<app::LineEdit>(built, "Edit2");
+    m_button1 = Control<QPushButton>(built, "Button1");
+    m_lcdSrc = Control<app::LineEdit>(built, "LCDSrc");
+    m_lcdDat = Control<app::LineEdit>(built, "LCDDat");
+    m_srcLen = Control<app::AutoSizeLabel>(built, "SrcLen");
+    const auto* label2 = Control<QWidget>(built, "Label2");
     m_srcLen->move(label2->geometry().right() + 1 + kSrcLenGap, label2->y());
 
     m_steadyCaret = std::make_unique<app::SteadyCaret>();
@@ -231,9 +313,9 @@ void TForm1::BuildControls() {
     // is its segment letter, and one handler serves them all.
     m_segmentGroup = new QButtonGroup(this);
     m_segmentGroup->setExclusive(false);
-    for (const ControlDescription& d : kControls) {
-        if (d.kind != Kind::SegmentButton) continue;
-        m_segmentGroup->addButton(Control<app::SegmentButton>(this, d.name), d.letter);
+    for (std::size_t i = 0; i < std::size(kControls); ++i) {
+        if (kControls[i].kind != Kind::SegmentButton) continue;
+        m_segmentGroup->addButton(static_cast<app::SegmentButton*>(built[i]), kControls[i].letter);
     }
 
     m_memo1Lines = std::make_unique<app::MemoLines>(m_memo1);
@@ -299,7 +381,6 @@ void TForm1::Memo1Change(QObject*) {
     // Undoing the change must not bring back an order line only to have it adopted again, and
     // must give Edit1 back the order it held.
     app::FollowUpEdit followUp(m_memo1, m_edit1);
-    const app::MemoLines::JoinUndo join(*m_memo1Lines);
     if (segments::AdoptOrderLine(*m_memo1Lines, *m_edit1Field)) followUp.JoinToUsersChange();
 }
 

@@ -43,7 +43,8 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void BuildControls();
+    // Labels marked for it take `captionFont`, all other controls the window's font.
+    void BuildControls(const QFont& captionFont);
     void BindEvents();
     // Runs a handler for an event of `sender`; a failure ends it and goes to the error box.
     void Run(void (TForm1::*handler)(QObject*), QObject* sender);
@@ -78,6 +79,6 @@ private:
     bool m_inMemo1Change = false;
     bool m_outerSizeFitted = false;
 
-    // Last, so that it goes first, while every field it watches is still whole.
+    // Last, so that it goes before the fields it watches.
     std::unique_ptr<app::SteadyCaret> m_steadyCaret;
 };

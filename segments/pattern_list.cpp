@@ -6,11 +6,11 @@ namespace segments {
 
 bool AdoptOrderLine(PatternList& list, TextField& currentOrder) {
     // The run is found first and taken out in one deletion: one line at a time, each deletion
-    // an edit of the memo's document, a pasted run of 100,000 order lines froze the window for
-    // seconds. Only the field's final text can be seen, so only the last line of the run is
-    // written to it. A view that shows fewer lines than there are (the head of a stream) gives
-    // its run in pieces, so the search starts again after each deletion until the top holds no
-    // order line. The deletion's change notification may call back in here; it finds none.
+    // an edit of the memo's document, a long pasted run of order lines froze the window. Only the
+    // field's final text can be seen, so only the last line of the run is written to it. A view
+    // that shows fewer lines than there are (the head of a stream) gives its run in pieces, so the
+    // search starts again after each deletion until the top holds no order line. The deletion's
+    // change notification may call back in here; it finds none.
     bool adopted = false;
     for (;;) {
         int run = 0;

@@ -3,12 +3,14 @@
 // faster than a hand. Everything goes in through real key, mouse and clipboard events.
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleHints>
 #include <QTest>
 #include <QTextBlock>
@@ -146,7 +148,10 @@ private slots:
     void longOrderLineIsAdoptedWhole();
     void megabyteLine();
     void hundredThousandLinePaste();
+    void caretThresholdIsOneForEveryField_data();
+    void caretThresholdIsOneForEveryField();
     void caretStaysLitInALongLine();
+    void longTextInAnotherFieldLeavesTheCaretBlinking();
     void rapidClicksOnTheSegments();
     void keysOnALongWrappedLine_data();
     void keysOnALongWrappedLine();
@@ -426,58 +431,158 @@ void BadInputTest::hundredThousandLinePaste() {
              QStringLiteral("Например, 10000000"));
 }
 
+namespace {
+
+// A flash time short enough that a blinking caret shows within a few tenths of a second.
+constexpr int kTestFlashTime = 60;
+
+// Counts the blinks of a field's caret: the timer events that reach the objects Qt keeps inside
+// the field to edit its text (the field's children that are no widgets).
+class BlinkCounter final : public QObject {
+public:
+    explicit BlinkCounter(QWidget* field) {
+        for (QObject* child : field->children()) {
+            if (!child->isWidgetType()) child->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) ++blinks;
+        return false;
+    }
+    int blinks = 0;
+};
+
+// Whether the caret of `field` blinks: twice within a few flash times, where a steady one does
+// not blink at all.
+bool Blinks(QWidget* field) {
+    const BlinkCounter counter(field);
+    return QTest::qWaitFor([&counter] { return counter.blinks >= 2; }, 6 * kTestFlashTime);
+}
+
+// The desktop's flash time comes back at the end of a test that shortened it.
+auto ShortFlashTime() {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int desktop = hints->cursorFlashTime();
+    hints->setCursorFlashTime(kTestFlashTime);
+    return qScopeGuard([hints, desktop] { hints->setCursorFlashTime(desktop); });
+}
+
+}  // namespace
+
+void BadInputTest::caretThresholdIsOneForEveryField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("steady");
+    const int longLine = app::SteadyCaret::kLongLine;
+    for (const char* name : {"Edit2", "LCDDat", "Memo1", "Memo2"}) {
+        QTest::addRow("%s, one character short", name)
+            << QString::fromLatin1(name) << longLine - 1 << false;
+        QTest::addRow("%s, long", name) << QString::fromLatin1(name) << longLine << true;
+    }
+}
+
+// One length makes a line long, in a memo as in a single-line edit.
+void BadInputTest::caretThresholdIsOneForEveryField() {
+    QFETCH(QString, field);
+    QFETCH(int, length);
+    QFETCH(bool, steady);
+    const auto restore = ShortFlashTime();
+
+    auto* target = control<QWidget>(qPrintable(field));
+    setField(target, QString(length, u'1'));
+    QVERIFY(target->hasFocus());
+    QCOMPARE(Blinks(target), !steady);
+    // The application's flash time stays as it was: the field's caret alone is steady.
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), kTestFlashTime);
+}
+
 // A caret blink in a very long line would lay the whole line out again twice a second; there
 // the caret stays lit, and it blinks again wherever the focus and the caret go next.
 void BadInputTest::caretStaysLitInALongLine() {
-    QStyleHints* hints = QGuiApplication::styleHints();
-    const int blinking = hints->cursorFlashTime();
-    QVERIFY(blinking > 0);
-    const QString longLine = QString(app::SteadyCaret::kLongLine + 1, u'0');
+    const auto restore = ShortFlashTime();
+    const QString longLine = QString(app::SteadyCaret::kLongLine, u'0');
 
-    setField(edit("Edit2"), longLine);
-    QCOMPARE(hints->cursorFlashTime(), 0);
-    QTest::keyClick(edit("Edit2"), Qt::Key_Backspace);
-    QCOMPARE(hints->cursorFlashTime(), blinking);
-    type(edit("Edit2"), QStringLiteral("1"));
-    QCOMPARE(hints->cursorFlashTime(), 0);
-    QTest::keyClick(edit("Edit2"), Qt::Key_Tab);
-    QVERIFY(!edit("Edit2")->hasFocus());
-    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QLineEdit* edit2 = edit("Edit2");
+    setField(edit2, longLine);
+    QVERIFY(!Blinks(edit2));
+    QTest::keyClick(edit2, Qt::Key_Backspace);
+    QVERIFY(Blinks(edit2));
+    type(edit2, QStringLiteral("1"));
+    QVERIFY(!Blinks(edit2));
+    // Keys that change nothing still make a field start its caret anew.
+    QTest::keyClick(edit2, Qt::Key_Left);
+    QTest::keyClick(edit2, Qt::Key_Home);
+    QVERIFY(!Blinks(edit2));
+    QTest::keyClick(edit2, Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(memo2()->hasFocus());
+    QVERIFY(Blinks(memo2()));
+    // Back in the long line: steady again.
+    QTest::keyClick(memo2(), Qt::Key_Tab);
+    QVERIFY(edit2->hasFocus());
+    QVERIFY(!Blinks(edit2));
 
     // A blink lays out the lines beside the caret's too: the one above the long line is as
     // costly, the one above that is not.
     clear(memo1());
     paste(memo1(), QStringLiteral("11100000\n0110\n") + longLine);
-    QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(!Blinks(memo1()));
     clickLine(0);
-    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QVERIFY(Blinks(memo1()));
     clickLine(1);
-    QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(!Blinks(memo1()));
     clickLine(2);
-    QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(!Blinks(memo1()));
     clickLine(0);
-    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QVERIFY(Blinks(memo1()));
 
     // Delete joins the line to the next without moving the caret: the long line comes beside
-    // it. Then, at the start of a line one character too long, Delete makes it short enough.
+    // it. Then, at the start of the long line, Delete makes it one character too short.
     clear(memo1());
     paste(memo1(), QStringLiteral("0110\n1\n") + longLine + QStringLiteral("\n1\n0110"));
     clickLine(0);
     QTest::keyClick(memo1(), Qt::Key_End);
-    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QVERIFY(Blinks(memo1()));
     QTest::keyClick(memo1(), Qt::Key_Delete);
     QCOMPARE(memo1()->document()->firstBlock().text(), QStringLiteral("01101"));
-    QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(!Blinks(memo1()));
     clickLine(1);
     QTest::keyClick(memo1(), Qt::Key_Home);
-    QCOMPARE(hints->cursorFlashTime(), 0);
+    QVERIFY(!Blinks(memo1()));
     QTest::keyClick(memo1(), Qt::Key_Delete);
-    QCOMPARE(memo1()->document()->findBlockByNumber(1).length() - 1, app::SteadyCaret::kLongLine);
+    QCOMPARE(memo1()->document()->findBlockByNumber(1).length() - 1,
+             app::SteadyCaret::kLongLine - 1);
     QCOMPARE(memo1()->textCursor().positionInBlock(), 0);
-    QCOMPARE(hints->cursorFlashTime(), blinking);
-    // A window that closes with the focus in such a line gives the blinking back.
-    closeForm();
-    QCOMPARE(hints->cursorFlashTime(), blinking);
+    QVERIFY(Blinks(memo1()));
+    QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), kTestFlashTime);
+}
+
+// A long line that changes in a field without the focus leaves the focused field's caret as it
+// was: a segment toggled in a long line of Memo1 while the focus is in Edit2, and an order line
+// of many thousand characters that moves from Memo1 into Edit1.
+void BadInputTest::longTextInAnotherFieldLeavesTheCaretBlinking() {
+    const auto restore = ShortFlashTime();
+    const QString longPattern =
+        QStringLiteral("Например, ") + QString(app::SteadyCaret::kLongLine, u'1');
+    setField(memo1(), longPattern);
+    setField(edit("Edit2"), QStringLiteral("pgfedcba"));
+    QVERIFY(Blinks(edit("Edit2")));
+    clickSegment("SegA");
+    QCOMPARE(memo1()->document()->firstBlock().text().mid(10, 2), QStringLiteral("01"));
+    QVERIFY(edit("Edit2")->hasFocus());
+    QVERIFY(Blinks(edit("Edit2")));
+
+    const QString longOrder =
+        QStringLiteral("abcdefg") + QString(app::SteadyCaret::kLongLine, u'p');
+    clear(memo1());
+    paste(memo1(), longOrder + QStringLiteral("\n0110\n1"));
+    QCOMPARE(edit("Edit1")->text(), longOrder);
+    QCOMPARE(window_test::Text(memo1()), QStringLiteral("0110\n1"));
+    QVERIFY(memo1()->hasFocus());
+    QVERIFY(Blinks(memo1()));
+    // The long text shows where it went, once the focus is there.
+    QTest::keyClick(memo1(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QVERIFY(edit("Edit1")->hasFocus());
+    QVERIFY(!Blinks(edit("Edit1")));
 }
 
 // Double clicks on every segment, then single clicks through all eight faster than a hand:

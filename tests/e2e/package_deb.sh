@@ -114,10 +114,10 @@ echo "built $(basename "$deb")"
 [[ "$(dpkg-deb -f "$deb" Package)" == dispcode ]] || fail "the package is not named dispcode"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# dpkg-shlibdeps finds the libraries; the platform plugin that Qt loads at run time is named
-# by hand.
+# dpkg-shlibdeps finds the libraries; the platform plugin that Qt loads at run time and the
+# font the window is laid out for are named by hand.
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libre2-9 qt6-qpa-plugins; do
+for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 libqt6core6 libre2-9 qt6-qpa-plugins fonts-liberation2; do
     grep -Fqx "$lib" <<<"$names" || fail "Depends lacks $lib"
 done
 

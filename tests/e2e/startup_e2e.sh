@@ -31,9 +31,8 @@ free_display=$((500 + RANDOM % 300))
 until display_free "$free_display"; do free_display=$((free_display + 1)); done
 
 # An X server as xvfb-run starts it, without -noreset: it resets whenever its last client
-# leaves. A program that looks at the display and lets go before Qt connects makes it reset
-# just then, and Qt's connection, caught in the reset, fails (about one start in five on a
-# busy machine). The server counts as ready once its socket exists: a client that checked it
+# leaves. A program that looked at the display and let go before Qt connected would make it
+# reset just then, and Qt's connection, caught in the reset, would fail. The server counts as ready once its socket exists: a client that checked it
 # would leave and make it reset too.
 reset_display=$((free_display + 1))
 until display_free "$reset_display"; do reset_display=$((reset_display + 1)); done
@@ -57,24 +56,26 @@ cases=(
 $|^$"
     "--version among Qt's and unknown arguments|DISPLAY=:$free_display|-reverse --bogus --version file.txt|0|^dispcode $version
 $|^$"
-    "no DISPLAY and no WAYLAND_DISPLAY||file.txt|1|^$|^dispcode: no display to open: DISPLAY and WAYLAND_DISPLAY are both empty; .*xvfb-run -a $program \(package xvfb\)
+    "no DISPLAY and no WAYLAND_DISPLAY||file.txt|1|^$|^dispcode: no display to open: could not connect to display; .*xvfb-run -a $program \(package xvfb\)
 $"
-    "an X display that does not answer|DISPLAY=:$free_display||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; [^
+    "an X display that does not answer|DISPLAY=:$free_display||1|^$|^dispcode: no display to open: could not connect to display :$free_display; [^
 ]*
 $"
-    "a Wayland socket where no compositor listens|WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: no Wayland compositor answers at $work/runtime/dispcode-none; [^
+    "a Wayland socket where no compositor listens|WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: Failed to create wl_display [^
 ]*
 $"
-    "QT_QPA_PLATFORM=wayland without XDG_RUNTIME_DIR|QT_QPA_PLATFORM=wayland DISPLAY=:$free_display||1|^$|^dispcode: no display to open: XDG_RUNTIME_DIR is empty[^
+    "QT_QPA_PLATFORM=wayland without XDG_RUNTIME_DIR (libwayland says why on a line of its own)|QT_QPA_PLATFORM=wayland DISPLAY=:$free_display||1|^$|^error: XDG_RUNTIME_DIR [^
+]*
+dispcode: no display to open: Failed to create wl_display [^
 ]*
 $"
-    "both displays named and neither answers|DISPLAY=:$free_display WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: cannot open the X display :$free_display; no Wayland compositor answers at [^
+    "both displays named and neither answers|DISPLAY=:$free_display WAYLAND_DISPLAY=dispcode-none XDG_RUNTIME_DIR=$work/runtime||1|^$|^dispcode: no display to open: Failed to create wl_display \([^)]*\); could not connect to display :$free_display; [^
 ]*
 $"
-    "a screen that the X display does not have|DISPLAY=:$reset_display.7||1|^$|^dispcode: no display to open: the X display :$reset_display.7 has no screen 7; [^
+    "a screen that the X display does not have|DISPLAY=:$reset_display.7||1|^$|^dispcode: no display to open: could not connect to display :$reset_display.7; [^
 ]*
 $"
-    "a platform that Qt does not have|QT_QPA_PLATFORM=bogus DISPLAY=:$free_display||1|^$|^dispcode: no display to open: Qt has no platform plugin named bogus; [^
+    "a platform that Qt does not have|QT_QPA_PLATFORM=bogus DISPLAY=:$free_display||1|^$|^dispcode: no display to open: Could not find the Qt platform plugin \"bogus\" in \"\"; [^
 ]*
 $"
     "the offscreen platform needs no display|QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/runtime||running|^$|^$"
