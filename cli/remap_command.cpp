@@ -1,8 +1,6 @@
 #include "cli/remap_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -62,35 +60,48 @@ void RequireSegments(const remap::Order& order, const remap::Order& other, const
 // as soon as it is rewritten.
 class Output {
 public:
-    static Output ToFile(std::FILE* file, std::string name) {
+    static Output ToFile(platform::Handle file, std::string name) {
         return Output(file, std::move(name));
     }
-    static Output ToStandardOutput() { return Output(nullptr, "standard output"); }
+    static Output ToStandardOutput() { return Output(platform::kStandardOutput, {}); }
     static Output Nowhere() {
-        Output out(nullptr, "");
+        Output out(platform::kStandardOutput, {});
         out.m_discard = true;
         return out;
     }
 
     void Write(std::string_view data) const {
         if (data.empty() || m_discard) return;
-        if (m_file == nullptr) {
-            const std::string error =
-                platform::WriteAll(platform::kStandardOutput, data.data(), data.size());
-            if (!error.empty()) throw OutputError("cannot write standard output: " + error);
-            return;
+        const std::string error = platform::WriteAll(m_handle, data.data(), data.size());
+        if (error.empty()) return;
+        if (m_handle == platform::kStandardOutput) {
+            throw OutputError("cannot write standard output: " + error);
         }
-        if (std::fwrite(data.data(), 1, data.size(), m_file) != data.size()) {
-            throw IoError("cannot write " + m_name + ": " + std::strerror(errno));
-        }
+        throw IoError("cannot write " + m_name + ": " + error);
     }
 
 private:
-    Output(std::FILE* file, std::string name) : m_file(file), m_name(std::move(name)) {}
+    Output(platform::Handle handle, std::string name) : m_handle(handle), m_name(std::move(name)) {}
 
-    std::FILE* m_file;
+    platform::Handle m_handle;
     std::string m_name;
     bool m_discard = false;
+};
+
+// A file opened to read, closed on the way out; standard input stays open.
+class Input {
+public:
+    explicit Input(platform::Handle handle) : m_handle(handle) {}
+    ~Input() {
+        if (m_handle != platform::kStandardInput) platform::Close(m_handle);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    platform::Handle get() const { return m_handle; }
+
+private:
+    platform::Handle m_handle;
 };
 
 // Tells the notes of one input on standard error, in the form compilers use, so that editors
@@ -305,8 +316,6 @@ int RemapCommand::Run() {
         ++failedFiles;
     };
     const bool toStandardOutput = !m_inPlace && !m_check;
-    UseBinaryMode(stdout);
-    UseBinaryMode(stdin);
     try {
         for (std::size_t k = 0; k < m_files.size(); ++k) {
             const std::string& file = m_files[k];
@@ -324,8 +333,8 @@ int RemapCommand::Run() {
                             " hard links; the others keep the old text");
                     }
                     const remap::Counts counts =
-                        Rewrite(settings, notes, fileno(replacement.original()), file,
-                                Output::ToFile(replacement.stream(), file));
+                        Rewrite(settings, notes, replacement.original(), file,
+                                Output::ToFile(replacement.output(), file));
                     if (counts.literals > 0) {
                         replacement.Commit(m_backup ? std::optional(file + *m_backup)
                                                     : std::nullopt);
@@ -334,30 +343,12 @@ int RemapCommand::Run() {
                     continue;
                 }
                 // --check -i reads the files that -i would rewrite, and refuses the same ones.
-                std::FILE* in = standard    ? stdin
-                                : m_inPlace ? OpenRegularToRead(file)
-                                            : OpenToRead(file);
-                if (in == nullptr) {
-                    throw IoError("cannot open " + file + ": " + std::strerror(errno));
-                }
-                if (toStandardOutput) {
-                    try {
-                        RefuseInputThatIsOutput(fileno(in), name);
-                    } catch (...) {
-                        if (!standard) std::fclose(in);
-                        throw;
-                    }
-                }
-                remap::Counts counts;
-                try {
-                    counts = Rewrite(settings, notes, fileno(in), name,
-                                     m_check ? Output::Nowhere() : Output::ToStandardOutput());
-                } catch (...) {
-                    if (!standard) std::fclose(in);
-                    throw;
-                }
-                if (!standard) std::fclose(in);
-                tell(name, counts);
+                const Input in(standard    ? platform::kStandardInput
+                               : m_inPlace ? OpenRegularToRead(file)
+                                           : platform::OpenForReading(file));
+                if (toStandardOutput) RefuseInputThatIsOutput(in.get(), name);
+                tell(name, Rewrite(settings, notes, in.get(), name,
+                                   m_check ? Output::Nowhere() : Output::ToStandardOutput()));
             } catch (const OutputError&) {
                 throw;
             } catch (const IoError& e) {
