@@ -6,6 +6,7 @@
 
 #include "cli/digit_art.h"
 #include "cli/hex_digit.h"
+#include "codepage/text_bytes.h"
 #include "lcd/lcd.h"
 #include "segments/memory_list.h"
 #include "segments/pattern_list.h"
@@ -40,7 +41,7 @@ struct Place {
     throw BadInput(where.text + reason, where.located);
 }
 
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr std::string_view kHex = codepage::kHexDigits;
 
 // What a character of an LCD text needs beyond its code.
 enum : unsigned char {
