@@ -331,9 +331,12 @@ bool LineReader::Fill() {
     return m_end > 0;
 }
 
-bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
+bool LineReader::Next(std::string_view& line, std::size_t asked, bool& cut) {
     cut = false;
-    // The mark counts towards no limit: it is not part of the text.
+    // The mark counts towards no limit: it is not part of the text. Whether the first line has
+    // one is known only once it is read, so that line may take the mark's size more, and
+    // Counted holds it to the limit when it has none.
+    std::size_t limit = asked;
     if (m_lineNumber == 0 && m_skipByteOrderMark && limit != std::string_view::npos) {
         limit += kUtf8ByteOrderMark.size();
     }
@@ -363,7 +366,7 @@ bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
             m_pos += room;
             cut = true;
             line = m_long;
-            return Counted(line);
+            return Counted(line, asked, cut);
         }
         if (stop < m_end) {
             if (!crossed) {
@@ -374,20 +377,25 @@ bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
             m_afterCr = buffer[stop] == '\r';
             m_pos = stop + 1;
             if (crossed) line = m_long;
-            return Counted(line);
+            return Counted(line, asked, cut);
         }
         m_long.append(buffer + m_pos, length);
         crossed = true;
         m_pos = m_end;
     }
     line = m_long;
-    return Counted(line);
+    return Counted(line, asked, cut);
 }
 
-bool LineReader::Counted(std::string_view& line) {
+bool LineReader::Counted(std::string_view& line, std::size_t limit, bool& cut) {
     ++m_lineNumber;
-    if (m_lineNumber == 1 && m_skipByteOrderMark && line.starts_with(kUtf8ByteOrderMark)) {
-        line.remove_prefix(kUtf8ByteOrderMark.size());
+    if (m_lineNumber == 1 && m_skipByteOrderMark) {
+        if (line.starts_with(kUtf8ByteOrderMark)) {
+            line.remove_prefix(kUtf8ByteOrderMark.size());
+        } else if (line.size() > limit) {
+            line = line.substr(0, limit);
+            cut = true;
+        }
     }
     return true;
 }
