@@ -266,6 +266,26 @@ TEST(LineWriter, KeepsLinesLargerThanItsBuffer) {
     EXPECT_EQ(output.Contents(), "first\n" + line + "\nyz\n");
 }
 
+// A character at a time fills the buffer to the last byte, over and over.
+TEST(LineWriter, KeepsEveryCharacterAppendedOneByOne) {
+    const TemporaryFile output;
+    std::string expected;
+    {
+        cli::LineWriter writer(output.handle());
+        for (std::size_t k = 0; k < 9 * cli::LineWriter::kChunk + 5; ++k) {
+            const char c = static_cast<char>('a' + k % 26);
+            writer.Append(c);
+            expected += c;
+            if (k % 1000 == 999) {
+                writer.Append("\r\n");
+                expected += "\r\n";
+            }
+        }
+        writer.Flush();
+    }
+    EXPECT_EQ(output.Contents(), expected);
+}
+
 // A second UTF-8 encoder, on the code points of Python's table.
 std::string Utf8Of(char32_t c) {
     std::string out;
