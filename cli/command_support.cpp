@@ -90,6 +90,9 @@ InputFile::InputFile(const std::string& path) {
     m_located = path;
 }
 
+InputFile::InputFile(platform::Handle handle, const std::string& path)
+    : m_handle(handle), m_name(Printable(path)), m_located(path) {}
+
 InputFile::~InputFile() {
     if (m_handle != platform::kStandardInput) platform::Close(m_handle);
 }

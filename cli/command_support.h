@@ -43,6 +43,8 @@ struct EncodingOptions {
 class InputFile {
 public:
     explicit InputFile(const std::string& path);
+    // The file at `path` opened already; it is closed with the InputFile.
+    InputFile(platform::Handle handle, const std::string& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

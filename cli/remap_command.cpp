@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "cli/command_support.h"
 #include "cli/file_ops.h"
 #include "cli/line_filter.h"
 #include "cli/message.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
 constexpr int kExitTrouble = 2;
-constexpr int kExitBadUsage = 2;
 constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
@@ -86,22 +86,6 @@ private:
     platform::Handle m_handle;
     std::string m_name;
     bool m_discard = false;
-};
-
-// A file opened to read, closed on the way out; standard input stays open.
-class Input {
-public:
-    explicit Input(platform::Handle handle) : m_handle(handle) {}
-    ~Input() {
-        if (m_handle != platform::kStandardInput) platform::Close(m_handle);
-    }
-    Input(const Input&) = delete;
-    Input& operator=(const Input&) = delete;
-
-    platform::Handle get() const { return m_handle; }
-
-private:
-    platform::Handle m_handle;
 };
 
 // Tells the notes of one input on standard error, in the form compilers use, so that editors
@@ -343,10 +327,12 @@ int RemapCommand::Run() {
                     continue;
                 }
                 // --check -i reads the files that -i would rewrite, and refuses the same ones.
-                const Input in(standard    ? platform::kStandardInput
-                               : m_inPlace ? OpenRegularToRead(file)
-                                           : platform::OpenForReading(file));
-                if (toStandardOutput) RefuseInputThatIsOutput(in.get(), name);
+                const InputFile in = standard
+                                         ? InputFile("-")
+                                         : InputFile(m_inPlace ? OpenRegularToRead(file)
+                                                               : platform::OpenForReading(file),
+                                                     file);
+                if (toStandardOutput) in.CheckNotOutput();
                 tell(name, Rewrite(settings, notes, in.get(), name,
                                    m_check ? Output::Nowhere() : Output::ToStandardOutput()));
             } catch (const OutputError&) {

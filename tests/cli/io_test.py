@@ -32,6 +32,14 @@ def skip(name, reason):
     sys.stdout.flush()
 
 
+def traced_env():
+    """The environment of a traced run. LeakSanitizer stops the program's threads through
+    ptrace at exit, which strace holds already; the other suites look for leaks."""
+    env = clean_env()
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+    return env
+
+
 def traced(cli, args, cwd, trace, extra=(), stdin=b""):
     """The run under strace: its result, and each system call of `trace` as (name, arguments,
     result)."""
@@ -40,7 +48,7 @@ def traced(cli, args, cwd, trace, extra=(), stdin=b""):
     try:
         done = subprocess.run(["strace", "-f", "-qq", "-e", f"trace={trace}", *extra,
                                "-o", log_path, cli, *args],
-                              input=stdin, capture_output=True, cwd=cwd, env=clean_env(),
+                              input=stdin, capture_output=True, cwd=cwd, env=traced_env(),
                               timeout=TIMEOUT)
         calls = []
         with open(log_path, encoding="utf-8", errors="replace") as f:
