@@ -286,26 +286,11 @@ TEST(LineWriter, KeepsEveryCharacterAppendedOneByOne) {
     EXPECT_EQ(output.Contents(), expected);
 }
 
-// A second UTF-8 encoder, on the code points of Python's table.
-std::string Utf8Of(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-// The byte that the code page leaves empty stands for U+0098, so that every byte is a character.
+// Each byte's character in UTF-8, as Python's codecs give it. The byte that the code page leaves
+// empty stands for U+0098, so that every byte is a character.
 std::string Utf8OfByte(unsigned char b) {
-    const char32_t c = codec_tables::kCp1251ToUnicode[b];
-    return Utf8Of(c == codec_tables::kUndefined ? 0x98 : c);
+    const std::string_view utf8 = codec_tables::kCp1251ToUtf8[b];
+    return utf8.empty() ? "\xC2\x98" : std::string(utf8);
 }
 
 std::string Utf8OfText(std::string_view cp1251) {
