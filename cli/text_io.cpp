@@ -47,7 +47,6 @@ struct Utf8Table {
     // first 64K characters) their number, so a character is written with one copy and no
     // branch.
     std::array<std::array<char, 4>, 256> bytes{};
-    std::array<unsigned char, 256> size{};
     // The Windows-1251 byte of each two-byte sequence (lead 0xC2..0xDF, then the low six bits
     // of the second byte), or -1 for a character the code page lacks. Cyrillic text is made
     // of these, so they skip the general decoder.
@@ -62,7 +61,6 @@ const Utf8Table kTables = [] {
         std::string s;
         AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
         std::memcpy(t.bytes[b].data(), s.data(), s.size());
-        t.size[b] = static_cast<unsigned char>(s.size());
         t.bytes[b][3] = static_cast<char>(s.size());
     }
     for (unsigned k = 0; k < t.twoByte.size(); ++k) {
@@ -190,21 +188,12 @@ void Decoder::Grow(std::size_t size) {
     m_capacity = std::max(size, 2 * m_capacity);
     m_buffer.reset(new char[m_capacity]);
 }
+
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
-    const Utf8Table& table = Tables();
     const std::size_t start = out.size();
     out.resize(start + 3 * cp1251.size() + 1);
-    char* dest = out.data() + start;
-    for (const char ch : cp1251) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            *dest++ = ch;
-        } else {
-            std::memcpy(dest, table.bytes[b].data(), 4);  // the unused bytes are overwritten
-            dest += table.size[b];
-        }
-    }
-    out.resize(static_cast<std::size_t>(dest - out.data()));
+    const char* const end = PutCp1251AsUtf8(cp1251, out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
@@ -244,8 +233,8 @@ char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
 }
 
 std::string_view Cp1251CharAsUtf8(unsigned char b) {
-    const Utf8Table& table = Tables();
-    return {table.bytes[b].data(), table.size[b]};
+    const auto& bytes = Tables().bytes[b];
+    return {bytes.data(), static_cast<unsigned char>(bytes[3])};
 }
 
 std::string DescribeAt(std::string_view place, const TextError& error) {
