@@ -223,59 +223,67 @@ int RemapCommand::Run() {
     remap::Settings settings;
     std::vector<remap::Language> languages;
     try {
-        const remap::Order from = ReadOrder("--from", m_from);
-        const remap::Order to = ReadOrder("--to", m_to);
-        RequireSegments(to, from, "--to", "--from");
-        RequireSegments(from, to, "--from", "--to");
-        settings.map = remap::MakeBitMap(from, to, m_invert);
-        settings.hex = m_hex;
-        settings.dec = m_dec;
-        settings.everywhere = m_everywhere;
-        std::optional<remap::Language> language;
-        if (!m_lang.empty()) {
-            language = LanguageOption(m_lang);
-            if (!language) throw BadUsage("--lang \"" + m_lang + "\": the languages are c and asm");
-        }
-        if (m_match) settings.match = MakeLineFilter(*m_match);
-        if (m_backup && !m_inPlace) throw BadUsage("--backup needs -i");
-        if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
-        if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
-        if (m_files.empty()) m_files.push_back("-");
-        std::vector<FileIdentity> seen;
-        for (const std::string& file : m_files) {
-            if (file == "-") {
-                if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
-                if (!language) {
-                    throw BadUsage(
-                        "standard input: say which language it is with --lang c or "
-                        "--lang asm");
-                }
-                languages.push_back(*language);
-                continue;
-            }
-            const auto named = language ? language : remap::LanguageOfPath(file);
-            if (!named) {
-                throw BadUsage(file +
-                               ": cannot tell the language from the name; say which it "
-                               "is with --lang c or --lang asm");
-            }
-            languages.push_back(*named);
-            // Rewriting one file twice would remap it twice; to standard output, a file
-            // may come twice, as with cat.
-            if (!m_inPlace) continue;
-            if (auto id = IdentityOfPath(file)) {
-                for (const FileIdentity& other : seen) {
-                    if (other == *id) throw BadUsage(file + " is given twice");
-                }
-                seen.push_back(*id);
-            }
-        }
+        Prepare(settings, languages);
     } catch (const BadUsage& e) {
         Say(e.what());
         std::fprintf(stderr, "Run 'dispcode-cli remap --help' for more information.\n");
         return kExitBadUsage;
     }
+    return RewriteAll(settings, languages);
+}
 
+void RemapCommand::Prepare(remap::Settings& settings, std::vector<remap::Language>& languages) {
+    const remap::Order from = ReadOrder("--from", m_from);
+    const remap::Order to = ReadOrder("--to", m_to);
+    RequireSegments(to, from, "--to", "--from");
+    RequireSegments(from, to, "--from", "--to");
+    settings.map = remap::MakeBitMap(from, to, m_invert);
+    settings.hex = m_hex;
+    settings.dec = m_dec;
+    settings.everywhere = m_everywhere;
+    std::optional<remap::Language> language;
+    if (!m_lang.empty()) {
+        language = LanguageOption(m_lang);
+        if (!language) throw BadUsage("--lang \"" + m_lang + "\": the languages are c and asm");
+    }
+    if (m_match) settings.match = MakeLineFilter(*m_match);
+    if (m_backup && !m_inPlace) throw BadUsage("--backup needs -i");
+    if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
+    if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
+    if (m_files.empty()) m_files.push_back("-");
+    std::vector<FileIdentity> seen;
+    for (const std::string& file : m_files) {
+        if (file == "-") {
+            if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
+            if (!language) {
+                throw BadUsage(
+                    "standard input: say which language it is with --lang c or "
+                    "--lang asm");
+            }
+            languages.push_back(*language);
+            continue;
+        }
+        const auto named = language ? language : remap::LanguageOfPath(file);
+        if (!named) {
+            throw BadUsage(file +
+                           ": cannot tell the language from the name; say which it "
+                           "is with --lang c or --lang asm");
+        }
+        languages.push_back(*named);
+        // Rewriting one file twice would remap it twice; to standard output, a file
+        // may come twice, as with cat.
+        if (!m_inPlace) continue;
+        if (auto id = IdentityOfPath(file)) {
+            for (const FileIdentity& other : seen) {
+                if (other == *id) throw BadUsage(file + " is given twice");
+            }
+            seen.push_back(*id);
+        }
+    }
+}
+
+int RemapCommand::RewriteAll(remap::Settings& settings,
+                             const std::vector<remap::Language>& languages) {
     remap::Counts total;
     std::size_t changedFiles = 0;
     std::size_t failedFiles = 0;
