@@ -152,9 +152,9 @@ def check_interrupted_calls(cli, work):
             done, calls = traced(cli, args, work, "read,write", extra=[
                 "-e", f"inject=read:error=EINTR:when={skipped + 1}+2",
                 "-e", "inject=write:error=EINTR:when=1+2"], stdin=stdin)
-            interrupted = sum(1 for c in calls if c[0] in ("read", "write") and c[2] == -1)
-            if interrupted < 2:
-                problems.append(f"only {interrupted} calls interrupted")
+            for call in ("read", "write"):
+                if not any(c[0] == call and c[2] == -1 for c in calls):
+                    problems.append(f"no {call} was interrupted")
             if done.returncode != plain.returncode or done.stdout != plain.stdout:
                 problems.append(f"status {done.returncode}, stdout {done.stdout[:200]!r}, "
                                 f"stderr {done.stderr!r}")
