@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/errors.h"
+#include "cli/platform.h"
 
 namespace cli {
 
@@ -282,7 +283,7 @@ void KeepMetadata(int from, int to, const std::string& name) {
 // before the open, which would wait for a writer on a FIFO and may act on a device (a serial
 // port's DTR line resets the board behind it), and again on what was opened, in case the name
 // has changed in between; O_NONBLOCK makes that open return at once whatever it finds.
-std::FILE* OpenRegular(const std::string& path, const std::string& name) {
+int OpenRegular(const std::string& path, const std::string& name) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) throw IoError(Failure("cannot open", name));
     if (!S_ISREG(st.st_mode)) NotRegular(name);
@@ -298,14 +299,12 @@ std::FILE* OpenRegular(const std::string& path, const std::string& name) {
         NotRegular(name);
     }
     const int flags = fcntl(fd, F_GETFL);
-    std::FILE* file = nullptr;
-    if (flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) file = fdopen(fd, "rb");
-    if (file == nullptr) {
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         const std::string message = Failure("cannot open", name);
         close(fd);
         throw IoError(message);
     }
-    return file;
+    return fd;
 }
 
 void SyncFolder(const std::string& path) {
@@ -318,17 +317,31 @@ void SyncFolder(const std::string& path) {
     }
 }
 
-// Writes `file` through to the disk and closes it; false with errno set when that fails.
-bool CloseDurably(std::FILE* file) {
-    bool ok = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+// Writes `fd` through to the disk and closes it; false with errno set when that fails.
+bool CloseDurably(int fd) {
+    const bool synced = fsync(fd) == 0;
     const int error = errno;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok && errno == 0) errno = error;
-    return ok;
+    const bool closed = close(fd) == 0;
+    if (!synced) errno = error;
+    return synced && closed;
+}
+
+// All of `from`, from its start, onto `to`; false with errno set.
+bool CopyContent(int from, int to) {
+    if (lseek(from, 0, SEEK_SET) != 0) return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = read(from, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n == 0;
+        const std::string reason =
+            platform::WriteAll(to, buffer.data(), static_cast<std::size_t>(n));
+        if (!reason.empty()) return false;
+    }
 }
 
 // The old file under a second name: a hard link where the file system has them, else a copy.
-void KeepBackup(const std::string& target, const std::string& backup, std::FILE* original) {
+void KeepBackup(const std::string& target, const std::string& backup, int original) {
     std::string temporary;
     const int fd = CreateTemporary(FolderOf(backup), temporary);
     if (fd < 0) throw IoError(Failure("cannot write the backup", backup));
@@ -336,29 +349,20 @@ void KeepBackup(const std::string& target, const std::string& backup, std::FILE*
     try {
         unlink(temporary.c_str());
         if (link(target.c_str(), temporary.c_str()) != 0) {
-            const int out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-            std::FILE* copy = out >= 0 ? fdopen(out, "wb") : nullptr;
-            if (copy == nullptr) {
-                if (out >= 0) close(out);
-                throw IoError(Failure("cannot write the backup", backup));
-            }
-            std::rewind(original);
-            std::vector<char> buffer(1 << 16);
-            bool ok = true;
-            std::size_t n;
-            while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), original)) > 0) {
-                ok = std::fwrite(buffer.data(), 1, n, copy) == n;
-            }
-            ok = ok && !std::ferror(original) && std::fflush(copy) == 0;
+            const int copy = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (copy < 0) throw IoError(Failure("cannot write the backup", backup));
+            const bool ok = CopyContent(original, copy);
             if (ok) {
                 try {
-                    KeepMetadata(fileno(original), out, backup);
+                    KeepMetadata(original, copy, backup);
                 } catch (...) {
-                    std::fclose(copy);
+                    close(copy);
                     throw;
                 }
             }
+            const int error = errno;
             if (!CloseDurably(copy) || !ok) {
+                if (!ok) errno = error;
                 throw IoError(Failure("cannot write the backup", backup));
             }
         }
@@ -379,13 +383,7 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
     return IdentityOfStat(st);
 }
 
-void UseBinaryMode(std::FILE*) {}
-
-std::FILE* OpenToRead(const std::string& path) {
-    return std::fopen(path.c_str(), "rb");
-}
-
-std::FILE* OpenRegularToRead(const std::string& path) {
+platform::Handle OpenRegularToRead(const std::string& path) {
     return OpenRegular(path, path);
 }
 
@@ -397,34 +395,29 @@ Replacement::Replacement(const std::string& target) : m_name(target) {
     m_target = resolved;
     m_original = OpenRegular(m_target, target);
     struct stat st {};
-    if (fstat(fileno(m_original), &st) != 0) {
+    if (fstat(m_original, &st) != 0) {
         const std::string message = Failure("cannot open", target);
-        std::fclose(m_original);
+        close(m_original);
         throw IoError(message);
     }
     m_links = st.st_nlink;
-    const int fd = CreateTemporary(FolderOf(m_target), m_temporary);
-    m_stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (m_stream == nullptr) {
+    m_output = CreateTemporary(FolderOf(m_target), m_temporary);
+    if (m_output < 0) {
         const std::string message = Failure("cannot write a file beside", target);
-        if (fd >= 0) {
-            close(fd);
-            RemoveTemporary(m_temporary);
-        }
-        std::fclose(m_original);
+        close(m_original);
         throw IoError(message);
     }
 }
 
 Replacement::~Replacement() {
     Discard();
-    if (m_original != nullptr) std::fclose(m_original);
+    if (m_original != kNoHandle) close(m_original);
 }
 
 void Replacement::Discard() {
-    if (m_stream != nullptr) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
+    if (m_output != kNoHandle) {
+        close(m_output);
+        m_output = kNoHandle;
     }
     if (!m_temporary.empty()) {
         RemoveTemporary(m_temporary);
@@ -434,11 +427,10 @@ void Replacement::Discard() {
 
 void Replacement::Commit(const std::optional<std::string>& backup) {
     try {
-        if (std::fflush(m_stream) != 0) throw IoError(Failure("cannot write", m_name));
-        KeepMetadata(fileno(m_original), fileno(m_stream), m_name);
-        std::FILE* stream = m_stream;
-        m_stream = nullptr;
-        if (!CloseDurably(stream)) throw IoError(Failure("cannot write", m_name));
+        KeepMetadata(m_original, m_output, m_name);
+        const int output = m_output;
+        m_output = kNoHandle;
+        if (!CloseDurably(output)) throw IoError(Failure("cannot write", m_name));
         if (backup) KeepBackup(m_target, *backup, m_original);
         if (!PutInPlace(m_temporary, m_target)) throw IoError(Failure("cannot replace", m_name));
     } catch (...) {

@@ -5,9 +5,10 @@
 // file; until Commit has returned, the original file is untouched.
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
+
+#include "cli/platform.h"
 
 namespace cli {
 
@@ -22,17 +23,11 @@ struct FileIdentity {
 // Of a regular file only: pipes and terminals have no identity worth comparing.
 std::optional<FileIdentity> IdentityOfPath(const std::string& path);
 
-// Bytes in and out as they are, with no line-end translation.
-void UseBinaryMode(std::FILE* file);
-
-// std::fopen(path, "rb") by a UTF-8 name, which Windows's C runtime would read in the ANSI
-// code page. Sets errno on failure.
-std::FILE* OpenToRead(const std::string& path);
-
 // A file that -i may rewrite, opened to read, so that --check -i takes and refuses the same
 // files as -i. Throws IoError, naming `path`, for a file that cannot be opened and for anything
-// that is not a regular file, without waiting on a FIFO or acting on a device.
-std::FILE* OpenRegularToRead(const std::string& path);
+// that is not a regular file, without waiting on a FIFO or acting on a device. The caller
+// closes it with platform::Close.
+platform::Handle OpenRegularToRead(const std::string& path);
 
 // A new file beside `target` that takes its place on Commit, with the target's owner (where
 // the user may give it), permissions, ACL and extended attributes. A symbolic link is followed,
@@ -46,9 +41,9 @@ public:
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
-    // The original, to read from, and the new file, to write to.
-    std::FILE* original() const { return m_original; }
-    std::FILE* stream() const { return m_stream; }
+    // The original, to read from, and the new file, to write to with platform::WriteAll.
+    platform::Handle original() const { return m_original; }
+    platform::Handle output() const { return m_output; }
 
     // How many names the original has; above 1, the others will not see the new content.
     std::uint64_t links() const { return m_links; }
@@ -58,11 +53,13 @@ public:
     void Commit(const std::optional<std::string>& backup);
 
 private:
+    static constexpr platform::Handle kNoHandle = -1;
+
     std::string m_target;  // the file itself, links resolved
     std::string m_name;    // as given, for messages
     std::string m_temporary;
-    std::FILE* m_original = nullptr;
-    std::FILE* m_stream = nullptr;
+    platform::Handle m_original = kNoHandle;
+    platform::Handle m_output = kNoHandle;
     std::uint64_t m_links = 1;
 
     // Closes and removes the new file, when there is one.

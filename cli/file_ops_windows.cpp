@@ -77,15 +77,12 @@ HANDLE OpenExisting(const std::wstring& path, DWORD access) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-std::FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
+// The C runtime's descriptor for `handle`, which it then owns; -1, with the handle closed, on a
+// failure.
+int DescriptorOf(HANDLE handle, int flags) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags | _O_BINARY);
-    if (fd < 0) {
-        CloseHandle(handle);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(fd, mode);
-    if (file == nullptr) _close(fd);
-    return file;
+    if (fd < 0) CloseHandle(handle);
+    return fd;
 }
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -111,14 +108,11 @@ HANDLE CreateTemporary(const std::wstring& neighbour, std::wstring& path) {
     return INVALID_HANDLE_VALUE;
 }
 
-// Writes `file` through to the disk and closes it; false with the Windows error kept.
-bool CloseDurably(std::FILE* file, DWORD& error) {
-    bool ok = std::fflush(file) == 0;
-    if (ok && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))))) {
-        ok = false;
-    }
+// Writes `fd` through to the disk and closes it; false with the Windows error kept.
+bool CloseDurably(int fd, DWORD& error) {
+    bool ok = FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) != 0;
     error = ok ? ERROR_SUCCESS : GetLastError();
-    if (std::fclose(file) != 0 && ok) {
+    if (_close(fd) != 0 && ok) {
         ok = false;
         error = ERROR_WRITE_FAULT;
     }
@@ -170,23 +164,7 @@ std::optional<FileIdentity> IdentityOfPath(const std::string& path) {
     return identity;
 }
 
-void UseBinaryMode(std::FILE* file) {
-    _setmode(_fileno(file), _O_BINARY);
-}
-
-std::FILE* OpenToRead(const std::string& path) {
-    const std::wstring name = Widen(path);
-    std::FILE* file = _wfopen(name.c_str(), L"rb");
-    if (file != nullptr) return file;
-    // Windows opens no folder as a file, and says only that access is denied.
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        errno = EISDIR;
-    }
-    return nullptr;
-}
-
-std::FILE* OpenRegularToRead(const std::string& path) {
+platform::Handle OpenRegularToRead(const std::string& path) {
     HANDLE handle = OpenExisting(Widen(path), GENERIC_READ);
     if (handle == INVALID_HANDLE_VALUE) {
         throw IoError(Failure("cannot open", path, GetLastError()));
@@ -196,9 +174,9 @@ std::FILE* OpenRegularToRead(const std::string& path) {
         CloseHandle(handle);
         NotRegular(path);
     }
-    std::FILE* file = StreamOf(handle, _O_RDONLY, "rb");
-    if (file == nullptr) throw IoError(Failure("cannot open", path, ERROR_OUTOFMEMORY));
-    return file;
+    const int fd = DescriptorOf(handle, _O_RDONLY);
+    if (fd < 0) throw IoError(Failure("cannot open", path, ERROR_OUTOFMEMORY));
+    return fd;
 }
 
 Replacement::Replacement(const std::string& target) : m_name(target) {
@@ -226,34 +204,34 @@ Replacement::Replacement(const std::string& target) : m_name(target) {
     const DWORD length = GetFinalPathNameByHandleW(original, buffer, MAX_PATH * 4, 0);
     if (length > 0 && length < MAX_PATH * 4) resolved.assign(buffer, length);
     m_target = Narrow(resolved);
-    m_original = StreamOf(original, _O_RDONLY, "rb");
-    if (m_original == nullptr) throw IoError(Failure("cannot open", target, ERROR_OUTOFMEMORY));
+    m_original = DescriptorOf(original, _O_RDONLY);
+    if (m_original < 0) throw IoError(Failure("cannot open", target, ERROR_OUTOFMEMORY));
 
     std::wstring temporary;
     HANDLE stream = CreateTemporary(resolved, temporary);
     if (stream == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
-        std::fclose(m_original);
+        _close(m_original);
         throw IoError(Failure("cannot write a file beside", target, error));
     }
     m_temporary = Narrow(temporary);
-    m_stream = StreamOf(stream, _O_WRONLY, "wb");
-    if (m_stream == nullptr) {
+    m_output = DescriptorOf(stream, _O_WRONLY);
+    if (m_output < 0) {
         DeleteFileW(temporary.c_str());
-        std::fclose(m_original);
+        _close(m_original);
         throw IoError(Failure("cannot write a file beside", target, ERROR_OUTOFMEMORY));
     }
 }
 
 Replacement::~Replacement() {
     Discard();
-    if (m_original != nullptr) std::fclose(m_original);
+    if (m_original != kNoHandle) _close(m_original);
 }
 
 void Replacement::Discard() {
-    if (m_stream != nullptr) {
-        std::fclose(m_stream);
-        m_stream = nullptr;
+    if (m_output != kNoHandle) {
+        _close(m_output);
+        m_output = kNoHandle;
     }
     if (!m_temporary.empty()) {
         DeleteFileW(Widen(m_temporary).c_str());
@@ -264,16 +242,16 @@ void Replacement::Discard() {
 void Replacement::Commit(const std::optional<std::string>& backup) {
     const std::wstring temporary = Widen(m_temporary);
     const std::wstring target = Widen(m_target);
-    std::FILE* stream = m_stream;
-    m_stream = nullptr;
+    const int output = m_output;
+    m_output = kNoHandle;
     DWORD error = ERROR_SUCCESS;
-    if (!CloseDurably(stream, error)) {
+    if (!CloseDurably(output, error)) {
         Discard();
         throw IoError(Failure("cannot write", m_name, error));
     }
     // Everything has been read; an open original would only stand in the way.
-    std::fclose(m_original);
-    m_original = nullptr;
+    _close(m_original);
+    m_original = kNoHandle;
     try {
         if (backup) KeepBackup(target, *backup);
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "cli/platform.h"
 #include "cli/text_io.h"
 #include "codepage/cp1251.h"
+#include "codepage/text_bytes.h"
 #include "font/table.h"
 
 namespace cli {
@@ -69,10 +70,9 @@ std::optional<Decoded> DecodeUtf8(std::string_view text) {
 }
 
 std::string CodeName(char32_t code) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string digits;
     for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
-        digits += kDigits[(code >> shift) & 0xF];
+        digits += codepage::HexDigit(code >> shift);
     }
     return "U+" + digits;
 }
@@ -122,9 +122,9 @@ Entries EntriesOfChars(std::string_view chars, bool blank) {
         const std::optional<Decoded> decoded = DecodeUtf8(chars.substr(at));
         const std::string place = "--chars, column " + std::to_string(column) + ": ";
         if (!decoded) {
-            static constexpr char kDigits[] = "0123456789ABCDEF";
             const auto b = static_cast<unsigned char>(chars[at]);
-            throw BadInput(place + "not UTF-8 (byte 0x" + kDigits[b >> 4] + kDigits[b & 0xF] + ")");
+            throw BadInput(place + "not UTF-8 (byte 0x" + codepage::HexDigit(b >> 4) +
+                           codepage::HexDigit(b) + ")");
         }
         const std::string_view typed = chars.substr(at, decoded->size);
         at += decoded->size;

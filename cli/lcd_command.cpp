@@ -9,12 +9,13 @@
 #include "cli/hex_digit.h"
 #include "cli/message.h"
 #include "cli/platform.h"
+#include "codepage/text_bytes.h"
 
 namespace cli {
 
 namespace {
 
-constexpr char kHex[] = "0123456789ABCDEF";
+constexpr std::string_view kHex = codepage::kHexDigits;
 
 // What a character of an LCD text needs in the comment that repeats the text.
 enum : unsigned char {

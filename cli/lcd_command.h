@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/encoding_options.h"
+#include "cli/command_support.h"
 #include "cli/place.h"
 #include "cli/text_io.h"
 #include "lcd/glyphs.h"

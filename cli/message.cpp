@@ -1,11 +1,12 @@
 #include "cli/message.h"
 
+#include "codepage/text_bytes.h"
+
 namespace cli {
 
 std::string Printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    static constexpr char kHex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
@@ -13,8 +14,8 @@ std::string Printable(std::string_view text) {
             const auto next = static_cast<unsigned char>(text[i + 1]);
             if (next >= 0x80 && next <= 0x9F) {
                 out += "\\u00";
-                out += kHex[next >> 4];
-                out += kHex[next & 0xF];
+                out += codepage::HexDigit(next >> 4, true);
+                out += codepage::HexDigit(next, true);
                 ++i;
                 continue;
             }
@@ -35,8 +36,8 @@ std::string Printable(std::string_view text) {
                 break;
             default: {
                 out += "\\x";
-                out += kHex[byte >> 4];
-                out += kHex[byte & 0xF];
+                out += codepage::HexDigit(byte >> 4, true);
+                out += codepage::HexDigit(byte, true);
                 break;
             }
         }

@@ -1,11 +1,10 @@
 #include "cli/remap_command.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <string_view>
 
+#include "cli/command_support.h"
 #include "cli/file_ops.h"
 #include "cli/line_filter.h"
 #include "cli/message.h"
@@ -22,7 +21,6 @@ namespace {
 constexpr int kExitChanges = 1;
 constexpr int kExitFailure = 1;
 constexpr int kExitTrouble = 2;
-constexpr int kExitBadUsage = 2;
 constexpr std::size_t kReadSize = 1 << 16;
 
 void Say(const std::string& message) {
@@ -62,33 +60,30 @@ void RequireSegments(const remap::Order& order, const remap::Order& other, const
 // as soon as it is rewritten.
 class Output {
 public:
-    static Output ToFile(std::FILE* file, std::string name) {
+    static Output ToFile(platform::Handle file, std::string name) {
         return Output(file, std::move(name));
     }
-    static Output ToStandardOutput() { return Output(nullptr, "standard output"); }
+    static Output ToStandardOutput() { return Output(platform::kStandardOutput, {}); }
     static Output Nowhere() {
-        Output out(nullptr, "");
+        Output out(platform::kStandardOutput, {});
         out.m_discard = true;
         return out;
     }
 
     void Write(std::string_view data) const {
         if (data.empty() || m_discard) return;
-        if (m_file == nullptr) {
-            const std::string error =
-                platform::WriteAll(platform::kStandardOutput, data.data(), data.size());
-            if (!error.empty()) throw OutputError("cannot write standard output: " + error);
-            return;
+        const std::string error = platform::WriteAll(m_handle, data.data(), data.size());
+        if (error.empty()) return;
+        if (m_handle == platform::kStandardOutput) {
+            throw OutputError("cannot write standard output: " + error);
         }
-        if (std::fwrite(data.data(), 1, data.size(), m_file) != data.size()) {
-            throw IoError("cannot write " + m_name + ": " + std::strerror(errno));
-        }
+        throw IoError("cannot write " + m_name + ": " + error);
     }
 
 private:
-    Output(std::FILE* file, std::string name) : m_file(file), m_name(std::move(name)) {}
+    Output(platform::Handle handle, std::string name) : m_handle(handle), m_name(std::move(name)) {}
 
-    std::FILE* m_file;
+    platform::Handle m_handle;
     std::string m_name;
     bool m_discard = false;
 };
@@ -228,59 +223,67 @@ int RemapCommand::Run() {
     remap::Settings settings;
     std::vector<remap::Language> languages;
     try {
-        const remap::Order from = ReadOrder("--from", m_from);
-        const remap::Order to = ReadOrder("--to", m_to);
-        RequireSegments(to, from, "--to", "--from");
-        RequireSegments(from, to, "--from", "--to");
-        settings.map = remap::MakeBitMap(from, to, m_invert);
-        settings.hex = m_hex;
-        settings.dec = m_dec;
-        settings.everywhere = m_everywhere;
-        std::optional<remap::Language> language;
-        if (!m_lang.empty()) {
-            language = LanguageOption(m_lang);
-            if (!language) throw BadUsage("--lang \"" + m_lang + "\": the languages are c and asm");
-        }
-        if (m_match) settings.match = MakeLineFilter(*m_match);
-        if (m_backup && !m_inPlace) throw BadUsage("--backup needs -i");
-        if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
-        if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
-        if (m_files.empty()) m_files.push_back("-");
-        std::vector<FileIdentity> seen;
-        for (const std::string& file : m_files) {
-            if (file == "-") {
-                if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
-                if (!language) {
-                    throw BadUsage(
-                        "standard input: say which language it is with --lang c or "
-                        "--lang asm");
-                }
-                languages.push_back(*language);
-                continue;
-            }
-            const auto named = language ? language : remap::LanguageOfPath(file);
-            if (!named) {
-                throw BadUsage(file +
-                               ": cannot tell the language from the name; say which it "
-                               "is with --lang c or --lang asm");
-            }
-            languages.push_back(*named);
-            // Rewriting one file twice would remap it twice; to standard output, a file
-            // may come twice, as with cat.
-            if (!m_inPlace) continue;
-            if (auto id = IdentityOfPath(file)) {
-                for (const FileIdentity& other : seen) {
-                    if (other == *id) throw BadUsage(file + " is given twice");
-                }
-                seen.push_back(*id);
-            }
-        }
+        Prepare(settings, languages);
     } catch (const BadUsage& e) {
         Say(e.what());
         std::fprintf(stderr, "Run 'dispcode-cli remap --help' for more information.\n");
         return kExitBadUsage;
     }
+    return RewriteAll(settings, languages);
+}
 
+void RemapCommand::Prepare(remap::Settings& settings, std::vector<remap::Language>& languages) {
+    const remap::Order from = ReadOrder("--from", m_from);
+    const remap::Order to = ReadOrder("--to", m_to);
+    RequireSegments(to, from, "--to", "--from");
+    RequireSegments(from, to, "--from", "--to");
+    settings.map = remap::MakeBitMap(from, to, m_invert);
+    settings.hex = m_hex;
+    settings.dec = m_dec;
+    settings.everywhere = m_everywhere;
+    std::optional<remap::Language> language;
+    if (!m_lang.empty()) {
+        language = LanguageOption(m_lang);
+        if (!language) throw BadUsage("--lang \"" + m_lang + "\": the languages are c and asm");
+    }
+    if (m_match) settings.match = MakeLineFilter(*m_match);
+    if (m_backup && !m_inPlace) throw BadUsage("--backup needs -i");
+    if (m_backup && m_backup->empty()) throw BadUsage("--backup needs a non-empty SUFFIX");
+    if (m_inPlace && m_files.empty()) throw BadUsage("-i needs the files to rewrite");
+    if (m_files.empty()) m_files.push_back("-");
+    std::vector<FileIdentity> seen;
+    for (const std::string& file : m_files) {
+        if (file == "-") {
+            if (m_inPlace) throw BadUsage("-i rewrites files, not standard input");
+            if (!language) {
+                throw BadUsage(
+                    "standard input: say which language it is with --lang c or "
+                    "--lang asm");
+            }
+            languages.push_back(*language);
+            continue;
+        }
+        const auto named = language ? language : remap::LanguageOfPath(file);
+        if (!named) {
+            throw BadUsage(file +
+                           ": cannot tell the language from the name; say which it "
+                           "is with --lang c or --lang asm");
+        }
+        languages.push_back(*named);
+        // Rewriting one file twice would remap it twice; to standard output, a file
+        // may come twice, as with cat.
+        if (!m_inPlace) continue;
+        if (auto id = IdentityOfPath(file)) {
+            for (const FileIdentity& other : seen) {
+                if (other == *id) throw BadUsage(file + " is given twice");
+            }
+            seen.push_back(*id);
+        }
+    }
+}
+
+int RemapCommand::RewriteAll(remap::Settings& settings,
+                             const std::vector<remap::Language>& languages) {
     remap::Counts total;
     std::size_t changedFiles = 0;
     std::size_t failedFiles = 0;
@@ -305,8 +308,6 @@ int RemapCommand::Run() {
         ++failedFiles;
     };
     const bool toStandardOutput = !m_inPlace && !m_check;
-    UseBinaryMode(stdout);
-    UseBinaryMode(stdin);
     try {
         for (std::size_t k = 0; k < m_files.size(); ++k) {
             const std::string& file = m_files[k];
@@ -324,8 +325,8 @@ int RemapCommand::Run() {
                             " hard links; the others keep the old text");
                     }
                     const remap::Counts counts =
-                        Rewrite(settings, notes, fileno(replacement.original()), file,
-                                Output::ToFile(replacement.stream(), file));
+                        Rewrite(settings, notes, replacement.original(), file,
+                                Output::ToFile(replacement.output(), file));
                     if (counts.literals > 0) {
                         replacement.Commit(m_backup ? std::optional(file + *m_backup)
                                                     : std::nullopt);
@@ -334,30 +335,14 @@ int RemapCommand::Run() {
                     continue;
                 }
                 // --check -i reads the files that -i would rewrite, and refuses the same ones.
-                std::FILE* in = standard    ? stdin
-                                : m_inPlace ? OpenRegularToRead(file)
-                                            : OpenToRead(file);
-                if (in == nullptr) {
-                    throw IoError("cannot open " + file + ": " + std::strerror(errno));
-                }
-                if (toStandardOutput) {
-                    try {
-                        RefuseInputThatIsOutput(fileno(in), name);
-                    } catch (...) {
-                        if (!standard) std::fclose(in);
-                        throw;
-                    }
-                }
-                remap::Counts counts;
-                try {
-                    counts = Rewrite(settings, notes, fileno(in), name,
-                                     m_check ? Output::Nowhere() : Output::ToStandardOutput());
-                } catch (...) {
-                    if (!standard) std::fclose(in);
-                    throw;
-                }
-                if (!standard) std::fclose(in);
-                tell(name, counts);
+                const InputFile in = standard
+                                         ? InputFile("-")
+                                         : InputFile(m_inPlace ? OpenRegularToRead(file)
+                                                               : platform::OpenForReading(file),
+                                                     file);
+                if (toStandardOutput) in.CheckNotOutput();
+                tell(name, Rewrite(settings, notes, in.get(), name,
+                                   m_check ? Output::Nowhere() : Output::ToStandardOutput()));
             } catch (const OutputError&) {
                 throw;
             } catch (const IoError& e) {

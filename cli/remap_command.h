@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "remap/rewriter.h"
+
 namespace cli {
 
 class RemapCommand {
@@ -20,6 +22,11 @@ public:
     int Run();
 
 private:
+    // The settings and each file's language from the options; throws BadUsage.
+    void Prepare(remap::Settings& settings, std::vector<remap::Language>& languages);
+    // Each file in turn; returns the exit status.
+    int RewriteAll(remap::Settings& settings, const std::vector<remap::Language>& languages);
+
     CLI::App* m_command;
     std::string m_from;
     std::string m_to;

@@ -2,29 +2,24 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "cli/message.h"
 #include "codepage/cp1251.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "codepage/text_bytes.h"
 
 namespace cli {
 
 namespace {
 
 constexpr std::size_t kOutputSize = 1 << 17;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+using codepage::kUtf8ByteOrderMark;
 
 std::string Hex(unsigned value, int digits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text(static_cast<std::size_t>(digits), '0');
     for (int i = digits - 1; i >= 0; --i, value >>= 4) {
-        text[static_cast<std::size_t>(i)] = kDigits[value & 0xF];
+        text[static_cast<std::size_t>(i)] = codepage::HexDigit(value);
     }
     return text;
 }
@@ -52,7 +47,6 @@ struct Utf8Table {
     // first 64K characters) their number, so a character is written with one copy and no
     // branch.
     std::array<std::array<char, 4>, 256> bytes{};
-    std::array<unsigned char, 256> size{};
     // The Windows-1251 byte of each two-byte sequence (lead 0xC2..0xDF, then the low six bits
     // of the second byte), or -1 for a character the code page lacks. Cyrillic text is made
     // of these, so they skip the general decoder.
@@ -67,7 +61,6 @@ const Utf8Table kTables = [] {
         std::string s;
         AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
         std::memcpy(t.bytes[b].data(), s.data(), s.size());
-        t.size[b] = static_cast<unsigned char>(s.size());
         t.bytes[b][3] = static_cast<char>(s.size());
     }
     for (unsigned k = 0; k < t.twoByte.size(); ++k) {
@@ -119,43 +112,6 @@ std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::si
     return std::nullopt;
 }
 
-// The first CR or LF in [pos, end), or `end`. Lines are short, so this looks at sixteen (or
-// eight) bytes a step in place, where two library searches a line would cost more in calls
-// than in bytes.
-std::size_t FindLineEnd(const char* buffer, std::size_t pos, std::size_t end) {
-#if defined(__SSE2__)
-    const __m128i lfs = _mm_set1_epi8('\n');
-    const __m128i crs = _mm_set1_epi8('\r');
-    while (pos + 16 <= end) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + pos));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lfs), _mm_cmpeq_epi8(v, crs)));
-        if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(unsigned(hits)));
-        pos += 16;
-    }
-#endif
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    while (pos + 8 <= end) {
-        std::uint64_t word;
-        std::memcpy(&word, buffer + pos, 8);
-        const std::uint64_t lf = word ^ (kOnes * '\n');
-        const std::uint64_t cr = word ^ (kOnes * '\r');
-        // A zero byte of lf or cr is a line end; the lowest flagged byte is always a true one.
-        const std::uint64_t hits = ((lf - kOnes) & ~lf & kHigh) | ((cr - kOnes) & ~cr & kHigh);
-        if (hits != 0) {
-            if constexpr (std::endian::native == std::endian::little) {
-                return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-            } else {
-                break;  // the byte loop below finds it
-            }
-        }
-        pos += 8;
-    }
-    while (pos < end && buffer[pos] != '\n' && buffer[pos] != '\r') ++pos;
-    return pos;
-}
-
 }  // namespace
 
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size) {
@@ -180,34 +136,6 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::siz
             while (i < n && static_cast<unsigned char>(src[i]) < 0x80) *dest++ = src[i++];
             continue;
         }
-#if defined(__SSE2__)
-        // Eight Russian letters a step while they last: the letters of a Cyrillic word.
-        while ((lead == 0xD0 || lead == 0xD1) && i + 16 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            // In each 16-bit lane the lead byte is the low half, the continuation the high.
-            const __m128i leads = _mm_and_si128(v, _mm_set1_epi16(0x00FE));
-            const __m128i marks = _mm_and_si128(v, _mm_set1_epi16(static_cast<short>(0xC000)));
-            const __m128i form =
-                _mm_and_si128(_mm_cmpeq_epi16(leads, _mm_set1_epi16(0x00D0)),
-                              _mm_cmpeq_epi16(marks, _mm_set1_epi16(static_cast<short>(0x8000))));
-            // (lead & 1) * 64 + (continuation & 0x3F) - 0x10: U+0410..U+044F give 0..0x3F.
-            const __m128i c = _mm_sub_epi16(
-                _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(v, _mm_set1_epi16(1)), 6),
-                              _mm_and_si128(_mm_srli_epi16(v, 8), _mm_set1_epi16(0x3F))),
-                _mm_set1_epi16(0x10));
-            const __m128i letter = _mm_cmpeq_epi16(
-                _mm_and_si128(c, _mm_set1_epi16(static_cast<short>(0xFFC0))), _mm_setzero_si128());
-            if (_mm_movemask_epi8(_mm_and_si128(form, letter)) != 0xFFFF) break;
-            _mm_storel_epi64(
-                reinterpret_cast<__m128i*>(dest),
-                _mm_packus_epi16(_mm_add_epi16(c, _mm_set1_epi16(0xC0)), _mm_setzero_si128()));
-            dest += 8;
-            i += 16;
-            if (i == n) break;
-            lead = static_cast<unsigned char>(src[i]);
-        }
-        if (i >= n) continue;
-#endif
         // Russian letters (U+0410..U+044F, leads 0xD0 and 0xD1) by arithmetic, in a run.
         while ((lead == 0xD0 || lead == 0xD1) && i + 1 < n) {
             const auto next = static_cast<unsigned char>(src[i + 1]);
@@ -260,21 +188,12 @@ void Decoder::Grow(std::size_t size) {
     m_capacity = std::max(size, 2 * m_capacity);
     m_buffer.reset(new char[m_capacity]);
 }
+
 void AppendCp1251AsUtf8(std::string_view cp1251, std::string& out) {
-    const Utf8Table& table = Tables();
     const std::size_t start = out.size();
     out.resize(start + 3 * cp1251.size() + 1);
-    char* dest = out.data() + start;
-    for (const char ch : cp1251) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            *dest++ = ch;
-        } else {
-            std::memcpy(dest, table.bytes[b].data(), 4);  // the unused bytes are overwritten
-            dest += table.size[b];
-        }
-    }
-    out.resize(static_cast<std::size_t>(dest - out.data()));
+    const char* const end = PutCp1251AsUtf8(cp1251, out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
@@ -287,27 +206,6 @@ char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
         // Russian letters (0xC0..0xFF, U+0410..U+044F), always two bytes, and ASCII, eight
         // bytes at a time where it can.
         const auto b = static_cast<unsigned char>(src[i]);
-#if defined(__SSE2__)
-        if (b >= 0xC0 && i + 8 <= n) {
-            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i));
-            // Eight Russian letters, 0xC0..0xFF (-64..-1 as signed bytes), at once.
-            const __m128i letters = _mm_and_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()),
-                                                  _mm_cmpgt_epi8(v, _mm_set1_epi8(-65)));
-            if ((_mm_movemask_epi8(letters) & 0xFF) == 0xFF) {
-                // U+0410 + (b - 0xC0) less 0x400: 0x10..0x4F, whose top bit picks D0 or D1.
-                const __m128i t =
-                    _mm_sub_epi16(_mm_unpacklo_epi8(v, _mm_setzero_si128()), _mm_set1_epi16(0xB0));
-                const __m128i leads = _mm_add_epi16(_mm_srli_epi16(t, 6), _mm_set1_epi16(0xD0));
-                const __m128i trails =
-                    _mm_or_si128(_mm_and_si128(t, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                                 _mm_or_si128(leads, _mm_slli_epi16(trails, 8)));
-                out += 16;
-                i += 8;
-                continue;
-            }
-        }
-#endif
         if (b >= 0xC0) {
             const unsigned c = 0x410u + (b - 0xC0u);
             out[0] = static_cast<char>(0xC0u | (c >> 6));
@@ -335,8 +233,8 @@ char* PutCp1251AsUtf8(std::string_view cp1251, char* out) {
 }
 
 std::string_view Cp1251CharAsUtf8(unsigned char b) {
-    const Utf8Table& table = Tables();
-    return {table.bytes[b].data(), table.size[b]};
+    const auto& bytes = Tables().bytes[b];
+    return {bytes.data(), static_cast<unsigned char>(bytes[3])};
 }
 
 std::string DescribeAt(std::string_view place, const TextError& error) {
@@ -422,11 +320,14 @@ bool LineReader::Fill() {
     return m_end > 0;
 }
 
-bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
+bool LineReader::Next(std::string_view& line, std::size_t asked, bool& cut) {
     cut = false;
-    // The mark counts towards no limit: it is not part of the text.
+    // The mark counts towards no limit: it is not part of the text. Whether the first line has
+    // one is known only once it is read, so that line may take the mark's size more, and
+    // Counted holds it to the limit when it has none.
+    std::size_t limit = asked;
     if (m_lineNumber == 0 && m_skipByteOrderMark && limit != std::string_view::npos) {
-        limit += kByteOrderMark.size();
+        limit += kUtf8ByteOrderMark.size();
     }
     m_long.clear();
     bool started = false;
@@ -445,7 +346,8 @@ bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
             }
         }
         started = true;
-        const std::size_t stop = FindLineEnd(buffer, m_pos, m_end);
+        const std::size_t stop = static_cast<std::size_t>(
+            codepage::FindLineEnd(buffer + m_pos, buffer + m_end) - buffer);
         const std::size_t length = stop - m_pos;
         const std::size_t room = limit - m_long.size();  // limit >= m_long.size() here
         if (length > room) {
@@ -453,7 +355,7 @@ bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
             m_pos += room;
             cut = true;
             line = m_long;
-            return Counted(line);
+            return Counted(line, asked, cut);
         }
         if (stop < m_end) {
             if (!crossed) {
@@ -464,20 +366,25 @@ bool LineReader::Next(std::string_view& line, std::size_t limit, bool& cut) {
             m_afterCr = buffer[stop] == '\r';
             m_pos = stop + 1;
             if (crossed) line = m_long;
-            return Counted(line);
+            return Counted(line, asked, cut);
         }
         m_long.append(buffer + m_pos, length);
         crossed = true;
         m_pos = m_end;
     }
     line = m_long;
-    return Counted(line);
+    return Counted(line, asked, cut);
 }
 
-bool LineReader::Counted(std::string_view& line) {
+bool LineReader::Counted(std::string_view& line, std::size_t limit, bool& cut) {
     ++m_lineNumber;
-    if (m_lineNumber == 1 && m_skipByteOrderMark && line.starts_with(kByteOrderMark)) {
-        line.remove_prefix(kByteOrderMark.size());
+    if (m_lineNumber == 1 && m_skipByteOrderMark) {
+        if (line.starts_with(kUtf8ByteOrderMark)) {
+            line.remove_prefix(kUtf8ByteOrderMark.size());
+        } else if (line.size() > limit) {
+            line = line.substr(0, limit);
+            cut = true;
+        }
     }
     return true;
 }

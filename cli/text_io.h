@@ -171,8 +171,9 @@ public:
                LineWriter* output = nullptr, std::size_t bufferSize = kBufferSize);
 
     // The next line without its line end, valid until the next call; false once the input is
-    // exhausted. A line longer than `limit` bytes comes back cut to `limit` bytes with `cut`
-    // set, and the rest of it is not read: the caller refuses such a line and stops.
+    // exhausted. A line longer than `limit` bytes (a skipped byte order mark not counted)
+    // comes back cut to `limit` bytes with `cut` set, and the rest of it is not read: the
+    // caller refuses such a line and stops.
     bool Next(std::string_view& line, std::size_t limit, bool& cut);
     bool Next(std::string_view& line) {
         bool cut = false;
@@ -185,8 +186,9 @@ public:
 
 private:
     bool Fill();
-    // Numbers a line that Next found and takes the byte order mark off the first.
-    bool Counted(std::string_view& line);
+    // Numbers a line that Next found and takes the byte order mark off the first, or holds a
+    // first line without one to `limit`.
+    bool Counted(std::string_view& line, std::size_t limit, bool& cut);
 
     platform::Handle m_handle;
     std::string m_name;

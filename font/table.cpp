@@ -1,13 +1,13 @@
 #include "font/table.h"
 
+#include "codepage/text_bytes.h"
+
 namespace font {
 
 namespace {
 
 // Wide enough for the widest name, '\x1F', and a space.
 constexpr std::size_t kLabelWidth = 7;
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string Binary(std::uint8_t value, std::size_t width) {
     std::string digits(width, '0');
@@ -18,7 +18,7 @@ std::string Binary(std::uint8_t value, std::size_t width) {
 }
 
 std::string Hex(std::uint8_t value) {
-    return {kHexDigits[value >> 4], kHexDigits[value & 0xF]};
+    return {codepage::HexDigit(value >> 4), codepage::HexDigit(value)};
 }
 
 // A pattern in the syntax of the assembler formats.

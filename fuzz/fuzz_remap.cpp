@@ -72,6 +72,11 @@ std::vector<Lexed> Lex(remap::Language language, const std::string& text) {
                                            : LexAll<remap::AsmLexer>(text);
 }
 
+// A byte order mark starts the input, and no token: the size of the one `text` starts with.
+std::size_t MarkSize(const std::string& text) {
+    return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+}
+
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -115,7 +120,7 @@ std::string UpperHex(std::string s) {
 
 // The byte at each line and column, as the notes count them.
 bool StandsAt(const std::string& text, const remap::Note& note, const std::string& literal) {
-    std::size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    std::size_t at = MarkSize(text);
     for (std::uint64_t line = 1; line < note.line && at < text.size(); ++at) {
         if (text[at] == '\n' ||
             (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n'))) {
@@ -172,8 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(whole.counts.literals <= whole.counts.lines * out.size());
     FUZZ_CHECK((out == text) == (whole.counts.literals == 0));
 
-    // A byte order mark starts the input, and no token.
-    const std::size_t skip = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const std::size_t skip = MarkSize(text);
     FUZZ_CHECK(out.compare(0, skip, text, 0, skip) == 0);
     const std::vector<Lexed> before = Lex(forward.language, text.substr(skip));
     const std::vector<Lexed> after = Lex(forward.language, out.substr(skip));

@@ -157,7 +157,7 @@ struct Line {
 };
 
 // LF, CR LF and a lone CR end a line; text after the last line end is a line when not empty.
-// The mark is taken off the first line when asked; that line may be longer by the mark.
+// The mark is taken off the first line when asked, and counts towards no limit.
 std::vector<Line> SplitLines(std::string_view data, bool skipMark, std::size_t limit) {
     std::vector<Line> lines;
     std::size_t start = 0;
@@ -166,11 +166,10 @@ std::vector<Line> SplitLines(std::string_view data, bool skipMark, std::size_t l
         const bool ended = stop != std::string_view::npos;
         if (!ended) stop = data.size();
         std::string_view raw = data.substr(start, stop - start);
-        const bool first = lines.empty();
-        const bool cut = limit != std::string_view::npos &&
-                         raw.size() > limit + (first && skipMark ? kByteOrderMark.size() : 0);
-        if (cut) raw = raw.substr(0, limit + (first && skipMark ? kByteOrderMark.size() : 0));
-        if (first && skipMark && raw.starts_with(kByteOrderMark)) raw.remove_prefix(3);
+        const bool marked = lines.empty() && skipMark && raw.starts_with(kByteOrderMark);
+        if (marked) raw.remove_prefix(kByteOrderMark.size());
+        const bool cut = limit != std::string_view::npos && raw.size() > limit;
+        if (cut) raw = raw.substr(0, limit);
         lines.push_back({std::string(raw), cut});
         if (cut || !ended) break;
         start = stop + (data.substr(stop, 2) == "\r\n" ? 2 : 1);

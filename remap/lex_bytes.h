@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "codepage/text_bytes.h"
 #include "remap/token.h"
 
 namespace remap::lex {
@@ -55,10 +56,7 @@ inline const char* SkipWord(const char* p, const char* end) {
     return p;
 }
 
-inline const char* FindLineEnd(const char* p, const char* end) {
-    while (p < end && !IsLineEnd(*p)) ++p;
-    return p;
-}
+using codepage::FindLineEnd;
 
 // The size of the line end at `p`: 2 for CR LF, else 1; 0 when a CR is the last byte at hand
 // and more may follow.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+
+#include "codepage/text_bytes.h"
 
 namespace remap {
 
@@ -37,23 +38,8 @@ unsigned BaseValue(Base base) {
 
 // Fills in the value and letter case of `literal.digits`, or returns false when a digit does
 // not belong to its base or there is none.
-// Whether the eight bytes at `digits` are all "0" or "1", and their value.
-bool EightBits(const char* digits, std::uint32_t& value) {
-    std::uint64_t bytes;
-    std::memcpy(&bytes, digits, 8);
-    // Each byte is a digit exactly when it is 0x30 with at most its low bit added.
-    if ((bytes & 0xFEFEFEFEFEFEFEFEu) != 0x3030303030303030u) return false;
-    value = 0;
-    for (int k = 0; k < 8; ++k) value = value << 1 | static_cast<std::uint32_t>(digits[k] & 1);
-    return true;
-}
-
 bool Evaluate(Literal& literal) {
     if (literal.digits.empty()) return false;
-    // The usual table entry, b'00111111' or 0b00111111, at a glance.
-    if (literal.base == Base::kBinary && literal.digits.size() == 8) {
-        return EightBits(literal.digits.data(), literal.value);
-    }
     const unsigned base = BaseValue(literal.base);
     std::uint32_t value = 0;
     char letter = 0;
@@ -231,13 +217,12 @@ void FormatDigits(const Literal& literal, std::uint8_t value, std::size_t width,
             if (n < 2 && value >> 4 * n != 0) n = 2;
             counted = n;
             if (literal.letters != LetterCase::kNone) letters = literal.letters;
-            const char* alphabet =
-                letters == LetterCase::kLower ? "0123456789abcdef" : "0123456789ABCDEF";
-            const char first = alphabet[n >= 2 ? value >> 4 : value];
+            const bool lower = letters == LetterCase::kLower;
+            const char first = codepage::HexDigit(n >= 2 ? value >> 4 : value);
             if (literal.digitFirst && DigitValue(first) >= 10 && n <= 2) put('0');
             if (n > 2) zeros = n - 2;
-            if (n >= 2) put(alphabet[value >> 4]);
-            put(alphabet[value & 0xF]);
+            if (n >= 2) put(codepage::HexDigit(value >> 4, lower));
+            put(codepage::HexDigit(value, lower));
             break;
         }
         default: {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "codepage/text_bytes.h"
 #include "remap/asm_lexer.h"
 #include "remap/c_lexer.h"
 #include "remap/lex_bytes.h"
@@ -329,7 +330,7 @@ std::size_t DecimalDigits(unsigned value) {
 }
 
 // A byte order mark starts the input, and no token.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+using codepage::kUtf8ByteOrderMark;
 
 }  // namespace
 
@@ -373,11 +374,7 @@ std::string_view ReasonText(Reason reason) {
 class Rewriter::Engine {
 public:
     Engine(const Settings& settings, std::function<void(const Note&)> notes)
-        : m_settings(settings), m_notes(std::move(notes)) {
-        for (unsigned v = 0; v < 256; ++v) {
-            for (unsigned k = 0; k < 8; ++k) m_eightBits[v][k] = (v >> (7 - k) & 1) ? '1' : '0';
-        }
-    }
+        : m_settings(settings), m_notes(std::move(notes)) {}
     virtual ~Engine() = default;
 
     virtual void Feed(std::string_view data, std::string& out) = 0;
@@ -456,7 +453,7 @@ protected:
     // The byte order mark at the start, or false while the bytes at hand cannot tell.
     bool Start(const char*& p, const char* end, bool final) {
         const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(end - p), 3);
-        if (std::string_view(p, n) == kByteOrderMark.substr(0, n)) {
+        if (std::string_view(p, n) == kUtf8ByteOrderMark.substr(0, n)) {
             if (n < 3 && !final) return false;
             if (n == 3) {
                 Pass(std::string_view(p, 3));
@@ -607,14 +604,10 @@ private:
         const bool caseWaits = literal.base == Base::kHex && literal.letters == LetterCase::kNone &&
                                group.known == LetterCase::kNone;
         std::string& digits = m_text;
-        std::size_t counted = 8;
-        if (literal.base == Base::kBinary && literal.digits.size() == 8) {
-            digits.assign(m_eightBits[value].data(), 8);
-        } else {
-            FormatDigits(literal, value, m_settings.map.width,
-                         group.known == LetterCase::kNone ? LetterCase::kUpper : group.known,
-                         digits, counted);
-        }
+        std::size_t counted = 0;
+        FormatDigits(literal, value, m_settings.map.width,
+                     group.known == LetterCase::kNone ? LetterCase::kUpper : group.known, digits,
+                     counted);
         // 07 written as 0E0 still has two digits, while 0x6 written as 0x60 has one more and
         // 07 written as 0B one fewer. A decimal literal's count only matters where it was
         // padded with zeros, and is lost when the new value fills it. Worked out before the
@@ -693,10 +686,9 @@ private:
     std::function<void(const Note&)> m_notes;
     Counts m_counts;
     std::uint64_t m_lastChangedLine = 0;
-    std::string m_held;                                // the output not handed on yet
-    std::string m_text;                                // a literal's new digits
-    std::array<std::array<char, 8>, 256> m_eightBits;  // every byte as eight binary digits
-    std::string_view m_pass;                           // input bytes to go after it as they are
+    std::string m_held;       // the output not handed on yet
+    std::string m_text;       // a literal's new digits
+    std::string_view m_pass;  // input bytes to go after it as they are
     Waiting m_waiting;
     CaseGroup m_outside;
     CaseGroup m_inTable;

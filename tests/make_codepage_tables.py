@@ -29,11 +29,26 @@ def array(name, table):
     return "inline constexpr char32_t %s[256] = {\n%s\n};\n" % (name, "\n".join(rows))
 
 
+def utf8_array(name, codec):
+    """Byte -> its character's UTF-8 bytes, with their count (a NUL among them); empty for an
+    undefined byte."""
+    rows = []
+    for b in range(256):
+        try:
+            utf8 = bytes([b]).decode(codec).encode("utf-8")
+        except UnicodeDecodeError:
+            utf8 = b""
+        escaped = "".join("\\x%02X" % c for c in utf8)
+        rows.append('    std::string_view("%s", %d),' % (escaped, len(utf8)))
+    return "inline constexpr std::string_view %s[256] = {\n%s\n};\n" % (name, "\n".join(rows))
+
+
 def main():
     out = sys.argv[1]
     text = (
         "// Written by make_codepage_tables.py from Python's codecs at build time.\n"
         "#pragma once\n\n"
+        "#include <string_view>\n\n"
         "namespace codec_tables {\n\n"
         "// A byte that the code page leaves empty.\n"
         "inline constexpr char32_t kUndefined = 0x%X;\n\n"
@@ -41,6 +56,8 @@ def main():
         + array("kCp1251ToUnicode", decode_table("cp1251"))
         + "\n"
         + array("kCp866ToUnicode", decode_table("cp866"))
+        + "\n// Byte -> the UTF-8 bytes of its character.\n"
+        + utf8_array("kCp1251ToUtf8", "cp1251")
         + "\n}  // namespace codec_tables\n"
     )
     with open(out, "w", encoding="ascii") as f:
