@@ -19,19 +19,22 @@ namespace plain {
 
 class Output {
 public:
-    Output() { m_buffer.reserve(kSize + 4096); }
+    Output() : m_buffer(kSize) {}
     ~Output() { Flush(); }
 
     void Append(const char* data, std::size_t size) {
-        m_buffer.insert(m_buffer.end(), data, data + size);
-        if (m_buffer.size() >= kSize) Flush();
+        if (m_used + size > m_buffer.size()) {
+            Flush();
+            if (size > m_buffer.size()) m_buffer.resize(size);
+        }
+        std::memcpy(m_buffer.data() + m_used, data, size);
+        m_used += size;
     }
     void Append(std::string_view text) { Append(text.data(), text.size()); }
-    void Append(char c) { m_buffer.push_back(c); }
 
     void Flush() {
         const char* at = m_buffer.data();
-        std::size_t left = m_buffer.size();
+        std::size_t left = m_used;
         while (left > 0) {
             const ssize_t n = write(1, at, left);
             if (n <= 0) {
@@ -41,12 +44,13 @@ public:
             at += n;
             left -= static_cast<std::size_t>(n);
         }
-        m_buffer.clear();
+        m_used = 0;
     }
 
 private:
     static constexpr std::size_t kSize = 1 << 16;
     std::vector<char> m_buffer;
+    std::size_t m_used = 0;
 };
 
 // Calls `line(text)` for each line of standard input, without its LF; a last line without
@@ -114,13 +118,14 @@ inline std::vector<short> Utf8ToCp1251Table() {
 
 // Windows-1251 bytes of a UTF-8 line; false if a character has no byte.
 inline bool ToCp1251(std::string_view line, const std::vector<short>& table, std::string& out) {
-    out.clear();
+    out.resize(line.size());
+    char* to = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(line.data());
     const auto* end = p + line.size();
     while (p < end) {
         unsigned cp = *p;
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *to++ = static_cast<char>(cp);
             ++p;
             continue;
         }
@@ -133,9 +138,11 @@ inline bool ToCp1251(std::string_view line, const std::vector<short>& table, std
         } else {
             return false;
         }
-        if (table[cp] < 0) return false;
-        out.push_back(static_cast<char>(table[cp]));
+        const short byte = table[cp];
+        if (byte < 0) return false;
+        *to++ = static_cast<char>(byte);
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return true;
 }
 
