@@ -276,6 +276,8 @@ def main():
             spread(r["plain"]["seconds"], secs) if plain else "",
             f"{median(r['cli']['seconds']) / median(r['cat']['seconds']):.1f}",
             f"{median(r['cli']['seconds']) / median(r['plain']['seconds']):.2f}" if plain else "",
+            f"{median(r['baseline']['seconds']) / median(r['cli']['seconds']):.2f}"
+            if "baseline" in r else "",
             fmt_mb(median(r["cli"]["peak_kb"])),
             ", ".join(("same as " if ok else "**differs from** ") + who
                       for who, ok in r.get("same", {}).items()),
@@ -322,7 +324,8 @@ def main():
               "(bench/cli.py):")
         print()
         print(table(("Job", "Input", "dispcode-cli", "cat", "plain C++", "cli / cat",
-                     "cli / plain", "Peak memory", "Output", "Runs"), cli_rows))
+                     "cli / plain", "baseline / cli", "Peak memory", "Output", "Runs"),
+                    cli_rows))
         print()
 
     core = load_benchmarks(work / "core.json")

@@ -3,7 +3,7 @@
 # beside its yardstick and target, each row with the runs it left out. Not part of
 # scripts/test.sh.
 #
-#   scripts/bench.sh            everything, most of an hour on a busy machine
+#   scripts/bench.sh            everything
 #   scripts/bench.sh --quick    fewer runs, for trying a change (noisier)
 #
 # The window's figures come from a real X server: the private Xvfb with openbox that the
