@@ -9,7 +9,7 @@ set -euo pipefail
 probe=${1:?usage: probe_test.sh STARTUP_PROBE LATE_WINDOW}
 late=${2:?usage: probe_test.sh STARTUP_PROBE LATE_WINDOW}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-delay=300
+delay=500
 
 # shellcheck source=../tests/e2e/x11-session.sh
 source "$here/../tests/e2e/x11-session.sh"
