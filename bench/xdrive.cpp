@@ -109,7 +109,7 @@ struct Options {
 };
 
 // Places in the client area, in pixels, shared by dispcode and the yardstick.
-constexpr int kMemo1X = 8, kMemo1Y = 72, kMemo1W = 209, kMemo1H = 193;
+constexpr int kMemo1X = 8, kMemo1Y = 72, kMemo1H = 193;
 constexpr int kButton1X = 8 + 208, kButton1Y = 264 + 12;
 constexpr int kSegDX = 464 + 16, kSegDY = 112 + 4;
 constexpr int kSegGX = 464 + 16, kSegGY = 64 + 4;
