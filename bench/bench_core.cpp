@@ -111,7 +111,7 @@ BENCHMARK(BM_BuildLcdTableLine_1MB)->Unit(benchmark::kMicrosecond);
 
 // The whole job of Button1 on in-memory text: the list read from CR LF text, every counted
 // line reordered, the result written as CR LF text. A figure of the core alone: no user runs
-// it so, and dispcode-cli's own run is what bench/cli_bench.py sets beside plain Python.
+// it so, and dispcode-cli's own run is what bench/cli.py sets beside cat and plain C++.
 void BM_ReorderPatternList(benchmark::State& state) {
     const auto lines = static_cast<int>(state.range(0));
     const std::string text = bench::PatternText(lines);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the inputs that scripts/bench.sh pastes into the window and feeds to dispcode-cli.
+"""Writes the inputs that scripts/bench.sh pastes into the window (bench/cli.py writes those
+of dispcode-cli).
 
-    make_inputs.py FOLDER CLI_MEGABYTES
+    make_inputs.py FOLDER
 
 Pattern lines are the 18-character lines users paste ("Например, 01100000"), as UTF-8 text
 without a final line break, so that the last line of the text is the last line of the list.
@@ -11,7 +12,7 @@ import sys
 from pathlib import Path
 
 LABEL = "Например, "
-SIZES = (1000, 10000, 100000)
+SIZES = (1000, 10000, 100000, 1000000)
 
 
 def pattern_line(k):
@@ -19,7 +20,7 @@ def pattern_line(k):
 
 
 def main():
-    folder, megabytes = Path(sys.argv[1]), int(sys.argv[2])
+    folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
     for n in SIZES:
         (folder / f"lines{n}.txt").write_text("\n".join(pattern_line(k) for k in range(n)))
@@ -29,18 +30,6 @@ def main():
         "\n".join(LABEL + orders[k % 8] for k in range(100000)))
     # One line of 10 MB of flags.
     (folder / "line10mb.txt").write_text(("01101000" * (10_000_000 // 8)))
-
-    # The command-line inputs: an order line and pattern lines; LCD texts of up to 16
-    # characters, Cyrillic and ASCII mixed.
-    target = megabytes * 1_000_000
-    with open(folder / "cli_reorder.txt", "w", encoding="utf-8", newline="") as out:
-        out.write(LABEL + "abcdefgp\n")
-        block = "".join(pattern_line(k) + "\n" for k in range(256))
-        out.write(block * (target // len(block.encode())))
-    texts = ["Привет, мир!", "Temp: 25 C", "Ёлка 2026", "Напряжение 12 В", "Hello, world"]
-    with open(folder / "cli_lcd.txt", "w", encoding="utf-8", newline="") as out:
-        block = "".join(t + "\n" for t in texts) * 50
-        out.write(block * (target // len(block.encode())))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,12 @@
 Every ratio is of two medians from the same run, so the tables hold on any machine; the
 absolute figures are there to read, not to compare between machines. Each figure is the
 median, with the lowest and highest run in brackets and the number of runs.
+
+A run of the window whose CPU shows that it stopped before the program's work did is left out
+of its row and counted there: one whose program kept working just after its end (more than a
+tenth of a core in the short wait xdrive makes after it), or one that used less than half the
+median CPU of its row, in a row whose median is a real amount of work (20 ms or more), so that
+the input was lost or the work not waited for.
 """
 
 import json
@@ -12,6 +18,7 @@ import sys
 from pathlib import Path
 
 SIZES = (1000, 10000, 100000)
+BIG = 1000000
 
 
 def median(values):
@@ -69,6 +76,30 @@ def table(header, rows):
     return "\n".join(out)
 
 
+def rejected_runs(record):
+    """The indices of the runs of one xdrive record that stopped before the work did."""
+    cpu, tail = record.get("cpu_ms"), record.get("tail_cpu_ms")
+    if not cpu:
+        return set()
+    middle = median(cpu)
+    out = set()
+    for k, used in enumerate(cpu):
+        if record.get("cpu_criterion", True) and tail[k] > 0.1 * record["tail_ms"]:
+            out.add(k)
+        if middle >= 20 and used < 0.5 * middle:
+            out.add(k)
+    return out
+
+
+def done_ms(record):
+    """Each kept run's time to the last change on the screen with the program answering
+    again, and the count of runs left out."""
+    out = rejected_runs(record)
+    kept = [max(s, a) for k, (s, a) in enumerate(zip(record["screen_ms"], record["answer_ms"]))
+            if k not in out]
+    return kept, len(out)
+
+
 def main():
     work = Path(sys.argv[1])
     settings = json.loads((work / "settings.json").read_text())
@@ -93,62 +124,89 @@ def main():
                ("join", "Backspace joining the two top lines of `Memo1` again"),
                ("undo", "Ctrl+Z of a character typed at the top of `Memo1`")]
     rows = []
-    screen = {}
     for case, label in actions:
         for n in SIZES:
             d, y = find("dispcode", case, n), find("yardstick", case, n)
             if d is None or y is None:
                 continue
-            ds, ys = d["screen_ms"], y["screen_ms"]
-            screen[(case, n)] = median(ds)
+            (ds, dr), (ys, yr) = done_ms(d), done_ms(y)
+            if not ds or not ys:
+                continue
             rows.append((label if n == SIZES[0] else "", f"{n:,}", spread(ds, fmt_ms),
                          spread(ys, fmt_ms), f"{median(ds) / median(ys):.2f}",
-                         spread(d["answer_ms"], fmt_ms), spread(y["answer_ms"], fmt_ms),
-                         len(ds)))
-    print("Window on X: time from the input to the last change on the screen (screen) and to "
-          "the program answering again (answer); dispcode beside the plain-Qt yardstick.")
+                         spread(d["screen_ms"], fmt_ms), f"{len(ds)} / {len(ys)}",
+                         f"{dr} / {yr}"))
+    print("Window on X: time from the input to the end of the action, when the program's CPU "
+          "has stopped, the screen has been quiet and the program answers again, counted to the "
+          "later of its last change on the screen and its answer; dispcode beside the plain-Qt "
+          "yardstick (the same texts at the start, the same font and font flags). Runs kept and "
+          "runs left out (their CPU shows they stopped before the work did), dispcode / "
+          "yardstick.")
     print()
-    print(table(("Action", "Lines", "dispcode, screen", "yardstick, screen", "Ratio",
-                 "dispcode, answer", "yardstick, answer", "Runs"), rows))
+    print(table(("Action", "Lines", "dispcode", "yardstick", "Ratio", "dispcode, last change "
+                 "on the screen", "Runs", "Left out"), rows))
     print()
 
     targets = []
     failed = False
+    missed = []
+    checked = 0
 
-    def target(measure, ours, theirs, ratio, runs, goal, ok):
-        nonlocal failed
+    def target(measure, ours, theirs, ratio, runs, left_out, goal, ok):
+        nonlocal failed, checked
         failed = failed or not ok
-        targets.append((measure, ours, theirs, ratio, runs, goal, "yes" if ok else "**no**"))
+        checked += 1
+        if not ok:
+            missed.append(measure)
+        targets.append((measure, ours, theirs, ratio, runs, left_out, goal,
+                        "yes" if ok else "**no**"))
 
-    def ratio_row(measure, ours, theirs, fmt, goal, ratio_fmt="{:.2f}"):
+    def ratio_row(measure, ours, theirs, fmt, goal, left_out="", ratio_fmt="{:.2f}"):
         """A target on the ratio of two medians from this run."""
         r = median(ours) / median(theirs)
         target(measure, spread(ours, fmt), spread(theirs, fmt), ratio_fmt.format(r),
-               str(len(ours)), f"≤ {goal}", r <= goal)
+               f"{len(ours)} / {len(theirs)}", left_out, f"≤ {goal}", r <= goal)
+
+    def info_row(measure, ours, theirs, fmt, left_out=""):
+        r = median(ours) / median(theirs)
+        targets.append((measure, spread(ours, fmt), spread(theirs, fmt), f"{r:.2f}",
+                        f"{len(ours)} / {len(theirs)}", left_out, "", ""))
+
+    def window_ratio(measure, a, b, goal):
+        if a and b:
+            (av, ar), (bv, br) = done_ms(a), done_ms(b)
+            if av and bv:
+                ratio_row(measure, av, bv, fmt_ms, goal, f"{ar} / {br}")
 
     for case, label in [("type", "A typed character at the top of `Memo1`"),
                         ("backspace", "Backspace at the top of `Memo1`"),
                         ("enter", "Enter at the start of `Memo1`"),
                         ("join", "Backspace joining the two top lines of `Memo1`"),
                         ("undo", "Ctrl+Z of a typed character in `Memo1`")]:
-        big, small = find("dispcode", case, 100000), find("dispcode", case, 1000)
-        if big and small:
-            ratio_row(f"{label}, screen: 100,000 lines (left) against 1,000 (right)",
-                      big["screen_ms"], small["screen_ms"], fmt_ms, 1.5)
+        window_ratio(f"{label}: 100,000 lines (left) against 1,000 (right)",
+                     find("dispcode", case, 100000), find("dispcode", case, 1000), 1.5)
 
-    def programs(key):
-        return {p: [r[key] for r in startup if r["program"] == p]
-                for p in ("dispcode", "yardstick", "minimal")}
+    for wm, where in (("openbox", "under openbox"), ("none", "without a window manager")):
+        runs = [r for r in startup if r.get("wm", "openbox") == wm]
+        if not runs:
+            continue
 
-    if startup:
-        for key, label, goal in [("paint_ms", "first painted frame", 1.25),
-                                 ("map_ms", "window mapped", 1.4)]:
+        def programs(key):
+            return {p: [r[key] for r in runs if r["program"] == p]
+                    for p in ("dispcode", "yardstick", "minimal")}
+
+        for key, label, goal in [("paint_ms", "first full frame", 1.15),
+                                 ("map_ms", "window mapped", 1.3)]:
             v = programs(key)
-            ratio_row(f"Start-up to the {label}: dispcode against the one-label window",
+            ratio_row(f"Start-up to the {label}, {where}: dispcode against the one-label window",
                       v["dispcode"], v["minimal"], fmt_ms, goal)
-        v = programs("peak_kb")
-        ratio_row("Peak memory at start-up: dispcode against the one-label window",
-                  v["dispcode"], v["minimal"], fmt_mb, 1.15)
+        v = programs("first_damage_ms")
+        info_row(f"Start-up to the first damage of any size, {where} (no target: a strip is "
+                 "not a frame)", v["dispcode"], v["minimal"], fmt_ms)
+        if wm == "openbox":
+            v = programs("peak_kb")
+            ratio_row("Peak memory at start-up: dispcode against the one-label window",
+                      v["dispcode"], v["minimal"], fmt_mb, 1.15)
 
     d, y = find("dispcode", "paste_button1_peak", 100000), find("yardstick",
                                                                 "paste_button1_peak", 100000)
@@ -156,16 +214,25 @@ def main():
         ratio_row("Peak memory after pasting 100,000 lines and `Button1`: dispcode against "
                   "the yardstick", d["peak_kb"], y["peak_kb"], fmt_mb, 1.15)
 
-    o, p = find("dispcode", "paste_orders", 100000), find("dispcode", "paste", 100000)
-    if o and p:
-        ratio_row("Paste of 100,000 order lines, all taken out (left), against a paste of "
-                  "100,000 pattern lines (right), both dispcode, screen", o["screen_ms"],
-                  p["screen_ms"], fmt_ms, 1.2)
+    window_ratio("Paste of 100,000 order lines, all taken out (left), against a paste of "
+                 "100,000 pattern lines (right), both dispcode", find("dispcode", "paste_orders"),
+                 find("dispcode", "paste", 100000), 1.15)
+    window_ratio("Paste of 1,000,000 lines: dispcode against the yardstick",
+                 find("dispcode", "paste", BIG), find("yardstick", "paste", BIG), 1.1)
+    window_ratio("`Button1` at 1,000,000 lines: dispcode against the yardstick",
+                 find("dispcode", "paste_button1", BIG), find("yardstick", "paste_button1", BIG),
+                 1.1)
 
     d, y = find("dispcode", "paste_10mb"), find("yardstick", "paste_10mb")
     if d and y:
-        ratio_row("Paste of one 10 MB line into `Memo1`, screen: dispcode against the "
-                  "yardstick", d["screen_ms"], y["screen_ms"], fmt_ms, 1.15)
+        window_ratio("Paste of one 10 MB line into `Memo1`: dispcode against the yardstick "
+                     "(the same font flags)", d, y, 1.15)
+        q = find("yardstick-qt-font", "paste_10mb")
+        if q:
+            (dv, dr), (qv, qr) = done_ms(d), done_ms(q)
+            info_row("The same paste against the yardstick with Qt's font defaults (shaping and "
+                     "kerning on; no target: a different font setting)", dv, qv, fmt_ms,
+                     f"{dr} / {qr}")
         dm, ym = find("dispcode", "paste_10mb_peak"), find("yardstick", "paste_10mb_peak")
         ratio_row("The same paste, peak memory: dispcode against the yardstick",
                   dm["peak_kb"], ym["peak_kb"], fmt_mb, 1.15)
@@ -178,7 +245,7 @@ def main():
                    f"it, over {settings.get('idle_seconds', '?')} s (% of a core)",
                    spread(i["cpu_percent"], lambda c: f"{c:.1f} %"),
                    spread(y["cpu_percent"], lambda c: f"{c:.1f} %") if y else "",
-                   "", str(len(i["cpu_percent"])), "< 1 %", cpu < 1)
+                   "", str(len(i["cpu_percent"])), "", "< 1 %", cpu < 1)
 
     for after, where in (("above", "on a line just above it"),
                          ("joined", "in it after Delete joined a short line to it")):
@@ -188,81 +255,77 @@ def main():
             target(f"CPU of the idle window with a 10 MB line in `Memo1` and the caret {where}, "
                    f"over {settings.get('idle_seconds', '?')} s (% of a core)",
                    spread(i["cpu_percent"], lambda c: f"{c:.1f} %"), "", "",
-                   str(len(i["cpu_percent"])), "< 1 %", cpu < 1)
+                   str(len(i["cpu_percent"])), "", "< 1 %", cpu < 1)
+
+    cli = [r for r in load_jsonl(work / "cli.jsonl") if "job" in r]
+    cli_rows = []
+    jobs = {r["job"]: r for r in cli}
+
+    def rate(record, who):
+        return record["bytes"] / 1e6 / median(record[who]["seconds"])
+
+    for r in cli:
+        if not r["cli"]["seconds"]:
+            continue
+        mb = r["bytes"] / 1e6
+        plain = "plain" in r
+        secs = lambda v: fmt_ms(v * 1000)  # noqa: E731
+        cli_rows.append((
+            f"`{r['job']}`", f"{mb:.0f} MB", f"{spread(r['cli']['seconds'], secs)}, "
+            f"{rate(r, 'cli'):.0f} MB/s", spread(r["cat"]["seconds"], secs),
+            spread(r["plain"]["seconds"], secs) if plain else "",
+            f"{median(r['cli']['seconds']) / median(r['cat']['seconds']):.1f}",
+            f"{median(r['cli']['seconds']) / median(r['plain']['seconds']):.2f}" if plain else "",
+            f"{median(r['baseline']['seconds']) / median(r['cli']['seconds']):.2f}"
+            if "baseline" in r else "",
+            fmt_mb(median(r["cli"]["peak_kb"])),
+            ", ".join(("same as " if ok else "**differs from** ") + who
+                      for who, ok in r.get("same", {}).items()),
+            str(len(r["cli"]["seconds"]))))
+    for job, label in (("lcd dt", "MPASM `dt` lines"), ("lcd c", "C initialisers")):
+        r = jobs.get(job)
+        if r:
+            ratio_row(f"`dispcode-cli lcd`, {label}, against the plain C++ program",
+                      r["cli"]["seconds"], r["plain"]["seconds"],
+                      lambda v: fmt_ms(v * 1000), 1.0)
+    for job, label in (("remap asm", "MPASM font table"), ("remap c", "C font array")):
+        r = jobs.get(job)
+        if r:
+            speed = rate(r, "cli")
+            target(f"`dispcode-cli remap`, {r['bytes'] / (1 << 20):.0f} MiB {label}",
+                   f"{speed:.0f} MB/s", f"cat {rate(r, 'cat'):.0f} MB/s, plain C++ "
+                   f"{rate(r, 'plain'):.0f} MB/s", "", str(len(r["cli"]["seconds"])), "",
+                   "≥ 200 MB/s", speed >= 200)
+    big, small = jobs.get("remap asm"), jobs.get("remap asm, 1 MB")
+    if big and small:
+        ratio_row(f"`remap` peak memory, {big['bytes'] / (1 << 20):.0f} MiB (left) against "
+                  "1 MiB (right)", big["cli"]["peak_kb"], small["cli"]["peak_kb"], fmt_mb, 1.1)
 
     print("Targets. Each figure is the median of the runs, the lowest and highest in "
-          "brackets; each ratio is of two medians of this one run.")
+          "brackets; each ratio is of two medians of this one run. Runs: kept, left and right; "
+          "left out: runs whose CPU shows they stopped before the work did.")
     print()
-    print(table(("Measure", "dispcode", "Against", "Ratio", "Runs", "Target", "Met"),
-                targets))
+    print(table(("Measure", "dispcode", "Against", "Ratio", "Runs", "Left out", "Target",
+                 "Met"), targets))
+    print()
+    if missed:
+        print(f"Missed in this run: {len(missed)} of {checked} targets.")
+        print()
+        for m in missed:
+            print(f"- {m}")
+    else:
+        print("Every target was met in this run.")
     print()
 
-    cli = load_jsonl(work / "cli.jsonl")
-    if cli:
-        rows = []
-        for r in cli:
-            mb = r["bytes"] / 1e6
-
-            def rate(who):
-                return mb / median(r[who]["seconds"])
-
-            rows.append((f"`{r['job']}`", f"{mb:.0f} MB",
-                         f"{rate('cli'):.0f} MB/s ({len(r['cli']['seconds'])} runs)",
-                         f"{rate('cat'):.0f} MB/s", f"{rate('python'):.1f} MB/s",
-                         f"{rate('cat') / rate('cli'):.1f}", f"{rate('cli') / rate('python'):.1f}",
-                         f"{fmt_mb(median(r['cli']['peak_kb']))} / "
-                         f"{fmt_mb(median(r['python']['peak_kb']))}",
-                         "yes" if r["same_output"] else "**no**"))
-        print("dispcode-cli on big files, beside `cat` and the plain Python script "
-              "`bench/plain_cli.py`:")
+    if cli_rows:
+        print("dispcode-cli on big inputs beside `cat` and the tuned plain C++ programs "
+              "(bench/plain_*.cpp), on the same file read once before the runs and then in "
+              "alternating runs, standard input from the file and standard output to /dev/null "
+              "(bench/cli.py):")
         print()
-        print(table(("Job", "Input", "dispcode-cli", "cat", "Python", "cat / cli",
-                     "cli / Python", "Peak memory cli / Python", "Same output"), rows))
-        print()
-    elif (work / "cli.md").exists():
-        print((work / "cli.md").read_text())
-
-    remap_file = work / "remap.json"
-    if remap_file.exists():
-        remap = json.loads(remap_file.read_text())
-        megabytes = remap["bytes"] / 1e6
-        mebibytes = remap["bytes"] / (1 << 20)
-        speed = megabytes / remap["remap_seconds"]
-        rows = []
-
-        def remap_row(measure, result, ratio, goal, ok):
-            nonlocal failed
-            failed = failed or not ok
-            rows.append((measure, result, ratio, goal, "yes" if ok else "**no**"))
-
-        remap_row(f"`dispcode-cli remap`, {mebibytes:.0f} MiB MPASM table",
-                  f"{fmt_us(remap['remap_seconds'] * 1e6)}, {speed:.0f} MB/s", "",
-                  "≥ 200 MB/s", speed >= 200)
-        cat_ratio = remap["remap_seconds"] / remap["cat_seconds"]
-        rows.append(("`remap` beside `cat` of the same file",
-                     f"remap {fmt_us(remap['remap_seconds'] * 1e6)}, "
-                     f"cat {fmt_us(remap['cat_seconds'] * 1e6)}", f"{cat_ratio:.2f}", "", ""))
-        if "remap_c_seconds" in remap:
-            c_mebibytes = remap["bytes_c"] / (1 << 20)
-            c_speed = remap["bytes_c"] / 1e6 / remap["remap_c_seconds"]
-            remap_row(f"`dispcode-cli remap`, {c_mebibytes:.0f} MiB C array",
-                      f"{fmt_us(remap['remap_c_seconds'] * 1e6)}, {c_speed:.0f} MB/s, "
-                      f"cat {fmt_us(remap['cat_c_seconds'] * 1e6)}",
-                      f"{remap['remap_c_seconds'] / remap['cat_c_seconds']:.2f}", "≥ 200 MB/s",
-                      c_speed >= 200)
-        peak_ratio = remap["peak_kb_100MB"] / remap["peak_kb_1MB"]
-        remap_row("`remap` peak memory, 100 MiB / 1 MiB table",
-                  f"{fmt_mb(remap['peak_kb_100MB'])} / {fmt_mb(remap['peak_kb_1MB'])}",
-                  f"{peak_ratio:.2f}", "≤ 1.1", peak_ratio <= 1.1)
-        for option, key in [("--hex", "remap_hex_seconds"),
-                            ("--match retlw", "remap_match_seconds")]:
-            rows.append((f"`remap {option}`, the same table",
-                         f"{fmt_us(remap[key] * 1e6)}, {megabytes / remap[key]:.0f} MB/s", "",
-                         "", ""))
-        print("`dispcode-cli remap` on a font table, beside `cat` (bench/remap.py; medians of "
-              "alternating runs):")
-        print()
-        print(table(("Measure", "Result", "Ratio", "Target", "Met"), rows))
+        print(table(("Job", "Input", "dispcode-cli", "cat", "plain C++", "cli / cat",
+                     "cli / plain", "baseline / cli", "Peak memory", "Output", "Runs"),
+                    cli_rows))
         print()
 
     core = load_benchmarks(work / "core.json")

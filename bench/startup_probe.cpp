@@ -1,13 +1,17 @@
 // Starts a program on the X server in DISPLAY and measures the time from its start to the
-// mapping of its top-level window and to the first paint into it (the first DAMAGE event on
-// the window), and its peak resident memory. Works with or without a window manager: every
-// window the program creates on the root is watched from its creation on.
+// mapping of its top-level window, to the first paint into it (the first DAMAGE event on the
+// window) and to its first full frame, and its peak resident memory. Works with or without a
+// window manager: every window the program creates on the root is watched from its creation on.
 //
 //   startup_probe PROGRAM [ARGS...]
 //
-// Prints one JSON object: {"map_ms": ..., "paint_ms": ..., "peak_kb": ..., "cpu_ms": ...}.
-// The program is ended with SIGTERM a moment after its first paint; its peak memory is what
-// the kernel reports for it at exit.
+// Prints one JSON object:
+//   {"map_ms": ..., "first_damage_ms": ..., "paint_ms": ..., "peak_kb": ..., "cpu_ms": ...}
+// "paint_ms" is the first full frame: the moment the damage on the window since its mapping
+// covers all of its client rectangle. The first damage alone can be a strip or two, such as a
+// window manager's resize right after the map leaves, with the controls still unpainted.
+// The program is ended with SIGTERM a moment after its full frame; its peak memory is what the
+// kernel reports for it at exit.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
@@ -17,11 +21,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -36,6 +42,53 @@ double Ms(Clock::duration d) {
 int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
+
+// The pixels of a window that some damage has reached since it was mapped. The window's size
+// can change after the map (a window manager's placement); what was painted before stays
+// counted, and the new size is what must be covered.
+class Coverage {
+public:
+    void Resize(int width, int height) {
+        if (width == m_width && height == m_height) return;
+        std::vector<bool> grown(static_cast<std::size_t>(width) * height, false);
+        for (int y = 0; y < std::min(height, m_height); ++y) {
+            for (int x = 0; x < std::min(width, m_width); ++x) {
+                grown[Index(x, y, width)] = m_painted[Index(x, y, m_width)];
+            }
+        }
+        m_painted.swap(grown);
+        m_width = width;
+        m_height = height;
+        m_count = static_cast<std::size_t>(std::count(m_painted.begin(), m_painted.end(), true));
+    }
+
+    void Add(int x, int y, int width, int height) {
+        const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+        const int x1 = std::min(x + width, m_width), y1 = std::min(y + height, m_height);
+        for (int row = y0; row < y1; ++row) {
+            for (int column = x0; column < x1; ++column) {
+                const std::size_t at = Index(column, row, m_width);
+                if (!m_painted[at]) {
+                    m_painted[at] = true;
+                    ++m_count;
+                }
+            }
+        }
+    }
+
+    bool Full() const {
+        return m_width > 0 && m_count == static_cast<std::size_t>(m_width) * m_height;
+    }
+
+private:
+    static std::size_t Index(int x, int y, int width) {
+        return static_cast<std::size_t>(y) * width + x;
+    }
+
+    std::vector<bool> m_painted;
+    int m_width = 0, m_height = 0;
+    std::size_t m_count = 0;
+};
 
 }  // namespace
 
@@ -68,7 +121,16 @@ int main(int argc, char** argv) {
 
     std::map<Window, Damage> watched;
     Window mappedWindow = 0;
-    double mapMs = -1, paintMs = -1;
+    Coverage coverage;
+    double mapMs = -1, firstDamageMs = -1, paintMs = -1;
+    const auto mapped = [&](Window w, double at) {
+        mappedWindow = w;
+        mapMs = at;
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, w, &attributes) != 0) {
+            coverage.Resize(attributes.width, attributes.height);
+        }
+    };
     const auto deadline = start + std::chrono::seconds(20);
     while (paintMs < 0 && Clock::now() < deadline) {
         if (XPending(display) == 0) {
@@ -83,22 +145,26 @@ int main(int argc, char** argv) {
             !event.xcreatewindow.override_redirect) {
             const Window w = event.xcreatewindow.window;
             XSelectInput(display, w, StructureNotifyMask);
-            watched[w] = XDamageCreate(display, w, XDamageReportNonEmpty);
+            watched[w] = XDamageCreate(display, w, XDamageReportRawRectangles);
             // It may have been mapped before the selection took effect.
             XWindowAttributes attributes;
             if (XGetWindowAttributes(display, w, &attributes) != 0 &&
                 attributes.map_state == IsViewable && mappedWindow == 0) {
-                mappedWindow = w;
-                mapMs = Ms(Clock::now() - start);
+                mapped(w, Ms(Clock::now() - start));
             }
         } else if (event.type == MapNotify && watched.contains(event.xmap.window) &&
                    mappedWindow == 0) {
-            mappedWindow = event.xmap.window;
-            mapMs = at;
+            mapped(event.xmap.window, at);
+        } else if (event.type == ConfigureNotify && event.xconfigure.window == mappedWindow) {
+            coverage.Resize(event.xconfigure.width, event.xconfigure.height);
+            if (coverage.Full()) paintMs = at;
         } else if (event.type == damageEvent + XDamageNotify) {
             const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            if (d.drawable == mappedWindow) paintMs = at;
-            XDamageSubtract(display, d.damage, None, None);
+            if (d.drawable == mappedWindow) {
+                if (firstDamageMs < 0) firstDamageMs = at;
+                coverage.Add(d.area.x, d.area.y, d.area.width, d.area.height);
+                if (coverage.Full()) paintMs = at;
+            }
         }
     }
     for (const auto& [w, damage] : watched) XDamageDestroy(display, damage);
@@ -111,11 +177,13 @@ int main(int argc, char** argv) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     if (paintMs < 0) {
-        std::fprintf(stderr, "startup_probe: %s painted no window\n", argv[1]);
+        std::fprintf(stderr, "startup_probe: %s painted no full frame\n", argv[1]);
         return 1;
     }
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    std::printf("{\"map_ms\": %.2f, \"paint_ms\": %.2f, \"peak_kb\": %ld, \"cpu_ms\": %.1f}\n",
-                mapMs, paintMs, usage.ru_maxrss, ms(usage.ru_utime) + ms(usage.ru_stime));
+    std::printf(
+        "{\"map_ms\": %.2f, \"first_damage_ms\": %.2f, \"paint_ms\": %.2f, \"peak_kb\": %ld, "
+        "\"cpu_ms\": %.1f}\n",
+        mapMs, firstDamageMs, paintMs, usage.ru_maxrss, ms(usage.ru_utime) + ms(usage.ru_stime));
     return 0;
 }

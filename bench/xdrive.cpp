@@ -13,17 +13,26 @@
 //             the CPU the idle program uses over --idle seconds; --after above|joined first
 //             moves the caret beside the long line, or joins a short line to it
 //
-// Every figure goes to standard output as one JSON object a line.
+// Every figure goes to standard output as one JSON object a line. --arg ARG (repeated) passes
+// ARG to PROGRAM.
 //
-// Input goes through XTEST. "Screen" is the time from the input to the last DAMAGE event on
-// the program's window (its backing store flushed to the server), once the screen has been
-// quiet for --quiet milliseconds. A blinking caret is not a change of the content: once the
-// program has answered, damage of a caret-sized rectangle is ignored. "Answer" is the time until
-// the program has answered three _NET_WM_PING messages in a row, the first sent right after the
-// input: Qt replies to a ping while it reads X events, before it delivers the input read in the
-// same pass, so the second reply comes after the handler has run and the third after the repaint
-// the handler posted. The quiet period starts only once the answers are in, so a handler that runs
-// for seconds between two paints cannot end the measure early.
+// Input goes through XTEST. An action ends when three things hold together: the program's CPU
+// time has stopped growing, no DAMAGE event has come for --quiet milliseconds, and then the
+// program has answered a _NET_WM_PING sent after that. A frame on the screen is no end: a
+// handler can paint what it has so far and go on working for another second.
+//
+// "Screen" is the time from the input to the last DAMAGE event on the program's window (its
+// backing store flushed to the server) before the end. A blinking caret is not a change of the
+// content: once the program has answered, damage of a caret-sized rectangle is ignored.
+// "Answer" is the time until the program answers again after its work: the later of its third
+// answer to _NET_WM_PING messages sent one after the other from the input on (Qt replies to a
+// ping while it reads X events, before it delivers the input read in the same pass, so the
+// second reply comes after the handler has run and the third after the repaint the handler
+// posted), and the end of the last stretch in which it kept more than half a core busy.
+//
+// "CPU" is the program's CPU time (all its threads) over the action, and "tail CPU" what it
+// uses in a short wait after the end: a run whose CPU is far below the others', or whose tail
+// is busy, stopped before its work did, and bench/report.py leaves it out and counts it.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -36,10 +45,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,11 +89,15 @@ int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
 struct Options {
     std::string mode;
     std::string program;
+    std::vector<std::string> args;
     std::string label = "program";
     std::string text;  // the file to paste
     int lines = 0;     // for the record only
     int runs = 5;
     int quietMs = 200;
+    // The CPU the program may use and still count as quiet, in % of a core; 100 or more leaves
+    // the CPU out of the end of an action, for a program whose idle caret keeps a core busy.
+    double cpuQuietPercent = 5;
     bool button1 = true;
     int fieldX = 100, fieldY = 150;
     double idleSeconds = 5;
@@ -92,7 +109,7 @@ struct Options {
 };
 
 // Places in the client area, in pixels, shared by dispcode and the yardstick.
-constexpr int kMemo1X = 8, kMemo1Y = 72, kMemo1W = 209, kMemo1H = 193;
+constexpr int kMemo1X = 8, kMemo1Y = 72, kMemo1H = 193;
 constexpr int kButton1X = 8 + 208, kButton1Y = 264 + 12;
 constexpr int kSegDX = 464 + 16, kSegDY = 112 + 4;
 constexpr int kSegGX = 464 + 16, kSegGY = 64 + 4;
@@ -126,9 +143,12 @@ public:
 
     void Launch() {
         Quit();
+        std::vector<char*> argv{const_cast<char*>(m_options.program.c_str())};
+        for (const std::string& a : m_options.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         m_pid = fork();
         if (m_pid == 0) {
-            execl(m_options.program.c_str(), m_options.program.c_str(), nullptr);
+            execv(argv[0], argv.data());
             _exit(127);
         }
         const auto deadline = Clock::now() + std::chrono::seconds(30);
@@ -163,6 +183,23 @@ public:
             if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
         }
         return -1;
+    }
+
+    // CPU time of all the program's threads so far, in milliseconds, to the nanosecond the
+    // scheduler counts (the clock ticks of /proc/PID/stat are 10 ms).
+    double CpuMs() const {
+        const std::string tasks = "/proc/" + std::to_string(m_pid) + "/task";
+        DIR* folder = opendir(tasks.c_str());
+        if (folder == nullptr) return 0;
+        double ns = 0;
+        while (const dirent* entry = readdir(folder)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double runtime = 0;
+            if (schedstat >> runtime) ns += runtime;
+        }
+        closedir(folder);
+        return ns / 1e6;
     }
 
     // User and system CPU time of the program so far, in seconds.
@@ -228,35 +265,75 @@ public:
     struct Timing {
         double screenMs;
         double answerMs;
+        double cpuMs;
+        double tailCpuMs;
     };
 
-    // Runs the action and waits until the program has answered and the screen is quiet. A
-    // click reaches the program only after the window manager has let it through; it answers
-    // the click at once with a changed look (a pressed button, a moved caret), so the pings
-    // start with that change.
+    // Runs the action and waits for its end (see the top of the file). A click reaches the
+    // program only after the window manager has let it through; it answers the click at once
+    // with a changed look (a pressed button, a moved caret), so the pings start with that change.
     template <typename Action>
     Timing Measure(Action action, bool pingAfterFirstChange = false) {
         using std::chrono::milliseconds;
         Drain();
+        const double cpuBefore = CpuMs();
         const auto start = Clock::now();
         action();
         auto lastDamage = start;
         bool damaged = false;
-        int answers = 0;
+        // One ping is out at a time, at once after each answer until the third; then one more
+        // once the CPU and the screen are quiet. Answering pings costs the program CPU too, so
+        // none are sent while it is watched for quiet.
+        struct Ping {
+            Clock::time_point sent, answered;
+        };
+        std::vector<Ping> pings;
         long pingId = 0;
+        bool started = !pingAfterFirstChange;
         const auto ping = [&] {
             pingId = ++m_pingCounter;
+            pings.push_back({Clock::now(), {}});
             SendPing(pingId);
         };
-        if (!pingAfterFirstChange) ping();
-        auto answered = start;
+        // The program's CPU time over the last --quiet milliseconds, sampled as the loop turns.
+        struct Sample {
+            Clock::time_point at;
+            double cpuMs;
+        };
+        std::deque<Sample> samples{{start, cpuBefore}};
+        auto lastBusy = start;
+        bool closing = false;  // every condition held when the last ping went out
         const auto deadline = start + std::chrono::minutes(5);
         const auto quiet = milliseconds(m_options.quietMs);
+        const bool useCpu = m_options.cpuQuietPercent < 100;
+        const auto answers = [&] {
+            return std::count_if(pings.begin(), pings.end(),
+                                 [](const Ping& p) { return p.answered != Clock::time_point{}; });
+        };
         for (;;) {
             const auto now = Clock::now();
-            if (answers == 3 && now - std::max(lastDamage, answered) >= quiet) break;
             if (now > deadline) Fail("the program did not settle within 5 minutes");
-            if (pingId == 0 && now - start > milliseconds(100)) ping();  // no change came
+            if (now - samples.back().at >= milliseconds(2)) {
+                const Sample previous = samples.back();
+                samples.push_back({now, CpuMs()});
+                while (samples.size() > 2 && now - samples[1].at >= quiet) samples.pop_front();
+                // Busy: more than half a core since the last sample. A handler or a layout
+                // takes all of it; its work may have ended just after that sample.
+                const double span = Ms(now - previous.at);
+                if (useCpu && samples.back().cpuMs - previous.cpuMs > 0.5 * span) {
+                    lastBusy = previous.at;
+                }
+            }
+            if (!started && now - start > milliseconds(100)) started = true;  // no change came
+            if (started && pingId == 0) {
+                const bool cpuQuiet =
+                    !useCpu || (now - samples.front().at >= quiet &&
+                                samples.back().cpuMs - samples.front().cpuMs <
+                                    m_options.cpuQuietPercent / 100 * Ms(now - samples.front().at));
+                closing = answers() >= 3 && cpuQuiet && now - lastDamage >= quiet &&
+                          now - pings[2].answered >= quiet;
+                if (answers() < 3 || closing) ping();
+            }
             if (!WaitForEvent(1)) continue;
             XEvent event;
             XNextEvent(m_display, &event);
@@ -269,22 +346,29 @@ public:
                 }
                 // Before the answers, a caret-sized change is the caret the input moved;
                 // after, a blink.
-                if (answers < 3 || !IsCaret(d.area)) {
+                if (answers() < 3 || !IsCaret(d.area)) {
                     lastDamage = at;
                     damaged = true;
+                    closing = false;
                 }
-                if (pingId == 0) ping();
+                started = true;
             } else if (pingId != 0 && IsPingReply(event, pingId)) {
-                if (++answers == 3) {
-                    answered = at;
-                } else {
-                    ping();
-                }
+                pingId = 0;
+                pings.back().answered = at;
+                if (closing && lastBusy < pings.back().sent) break;
+                closing = false;
             }
         }
+        const double cpuEnd = CpuMs();
+        std::this_thread::sleep_for(milliseconds(kTailMs));
+        const double tail = CpuMs() - cpuEnd;
+        const auto answer = std::max(pings[2].answered, lastBusy);
         // Nothing changed on the screen: the answer is all a user can wait for.
-        return {damaged ? Ms(lastDamage - start) : Ms(answered - start), Ms(answered - start)};
+        return {damaged ? Ms(lastDamage - start) : Ms(answer - start), Ms(answer - start),
+                cpuEnd - cpuBefore, tail};
     }
+
+    static constexpr int kTailMs = 50;
 
     // Waits until the program answers and nothing but a caret changes on the screen.
     void Settle() {
@@ -404,7 +488,16 @@ void Print(const Options& o, const char* name, const std::vector<Driver::Timing>
     for (std::size_t k = 0; k < timings.size(); ++k) {
         std::printf("%s%.3f", k ? ", " : "", timings[k].answerMs);
     }
-    std::printf("]}\n");
+    std::printf("], \"cpu_ms\": [");
+    for (std::size_t k = 0; k < timings.size(); ++k) {
+        std::printf("%s%.3f", k ? ", " : "", timings[k].cpuMs);
+    }
+    std::printf("], \"tail_cpu_ms\": [");
+    for (std::size_t k = 0; k < timings.size(); ++k) {
+        std::printf("%s%.3f", k ? ", " : "", timings[k].tailCpuMs);
+    }
+    std::printf("], \"tail_ms\": %d, \"cpu_criterion\": %s}\n", Driver::kTailMs,
+                o.cpuQuietPercent < 100 ? "true" : "false");
     std::fflush(stdout);
 }
 
@@ -540,8 +633,9 @@ Options Parse(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: xdrive session|paste|idle PROGRAM [--label L] [--text FILE] "
-                     "[--lines N] [--runs R] [--quiet MS] [--name NAME] [--no-button1] "
-                     "[--field X,Y] [--idle SECONDS]\n");
+                     "[--lines N] [--runs R] [--quiet MS] [--cpu-quiet PERCENT] [--name NAME] "
+                     "[--no-button1] [--field X,Y] [--idle SECONDS] [--after above|joined] "
+                     "[--arg ARG]...\n");
         std::exit(2);
     }
     Options o;
@@ -563,6 +657,10 @@ Options Parse(int argc, char** argv) {
             o.runs = std::atoi(value().c_str());
         else if (a == "--quiet")
             o.quietMs = std::atoi(value().c_str());
+        else if (a == "--cpu-quiet")
+            o.cpuQuietPercent = std::atof(value().c_str());
+        else if (a == "--arg")
+            o.args.push_back(value());
         else if (a == "--name")
             o.name = value();
         else if (a == "--after")

@@ -1,14 +1,20 @@
 // The yardstick for the window on X: what plain Qt costs for the same jobs. Stock widgets at
-// dispcode's places, with the same font and wrapping, and the job of each control written the
-// obvious way with Qt's own calls:
+// dispcode's places, starting with the same texts, with the same font, font flags and wrapping,
+// and the job of each control written the obvious way with Qt's own calls:
 //   - Memo1 takes a paste as any QPlainTextEdit does;
 //   - Button1 rewrites every line of Memo1 from the order in Edit1 into the order in Edit2 and
 //     puts the result into Memo2 with setPlainText;
 //   - moving the caret in Memo1 shows its line on the eight segment buttons;
 //   - a segment button flips that segment's flag in the caret line.
+//
+//   yardstick [--qt-font-defaults]
+//
+// --qt-font-defaults leaves Qt's own font flags (OpenType shaping, kerning) on and names two
+// families in a list, as a program that does not care about its font would.
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,7 +22,9 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -40,19 +48,46 @@ QString Reorder(const QString& line, const QString& from, const QString& to) {
     return out;
 }
 
+// dispcode's font: the first installed of its families, 11 pixels, set letter by letter
+// without OpenType shaping or kerning.
+QFont SameFontAsDispcode() {
+    const QStringList families{
+        QStringLiteral("MS Sans Serif"),   QStringLiteral("Microsoft Sans Serif"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+        QStringLiteral("Arial"),           QStringLiteral("Nimbus Sans"),
+        QStringLiteral("DejaVu Sans")};
+    const QStringList installed = QFontDatabase::families();
+    const auto found = std::ranges::find_if(families, [&installed](const QString& family) {
+        return installed.contains(family, Qt::CaseInsensitive);
+    });
+    QFont font;
+    font.setFamily(found != families.end() ? *found : families.back());
+    font.setStyleHint(QFont::SansSerif);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    font.setPixelSize(11);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+QFont QtDefaultsFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    return font;
+}
+
 class Yardstick final : public QWidget {
 public:
-    Yardstick() {
+    explicit Yardstick(const QFont& font) {
         setWindowTitle(QStringLiteral("Form1"));
-        QFont font;
-        font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-        font.setPixelSize(11);
         setFont(font);
         m_edit1 = new QLineEdit(QStringLiteral("Например, abcdefgp"), this);
         m_edit1->setGeometry(8, 48, 209, 21);
         m_edit2 = new QLineEdit(QStringLiteral("Например, pgfedcba"), this);
         m_edit2->setGeometry(224, 48, 201, 21);
-        m_memo1 = new QPlainTextEdit(this);
+        m_memo1 =
+            new QPlainTextEdit(QStringLiteral("Например, 11100000\nНапример, 01100000"), this);
         m_memo1->setGeometry(8, 72, 209, 193);
         m_memo2 = new QPlainTextEdit(this);
         m_memo2->setGeometry(224, 72, 201, 193);
@@ -129,7 +164,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    Yardstick window;
+    const bool qtDefaults = argc > 1 && std::strcmp(argv[1], "--qt-font-defaults") == 0;
+    Yardstick window(qtDefaults ? QtDefaultsFont() : SameFontAsDispcode());
     window.show();
     return application.exec();
 }
