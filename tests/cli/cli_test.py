@@ -31,7 +31,7 @@ import tempfile
 import termios
 
 
-from harness import (END_OF_INPUT_KEYS, WINE, Case, captured, clean_env, program,
+from harness import (END_OF_INPUT_KEYS, WINE, Case, case_problems, clean_env, program, run_case,
                      typed_at_a_terminal)
 
 # What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
@@ -850,64 +850,17 @@ HELP_FRAGMENTS = {
 # Each line of standard error is a message in one of the two forms that GNU tools use:
 # "FILE:LINE:COLUMN: ..." where it is about a place in a file, "dispcode-cli: ..." elsewhere;
 # or the pointer to --help that follows a usage error.
-MESSAGE_LINE = re.compile(r"[^\s:][^:\n]*:[1-9][0-9]*:[1-9][0-9]*: \S|dispcode-cli: \S"
-                          r"|Run 'dispcode-cli( [a-z]+)? --help' for more information\.$")
-# What would act on the terminal rather than show: C0 controls but the line end, DEL, and the
-# C1 controls (U+009B starts an escape sequence on some terminals).
-TERMINAL_CONTROL = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f]")
-
-
-def stderr_problems(stderr, fragments):
-    """What is wrong with a run's standard error: a fragment it lacks (one starting with "^"
-    must start a line; one starting with "!" must not occur), a line in no message form, a
-    character that would act on the terminal."""
-    problems = []
-    lines = stderr.splitlines()
-    for fragment in fragments:
-        if fragment.startswith("^"):
-            if not any(line.startswith(fragment[1:]) for line in lines):
-                problems.append(f"no line of stderr starts with {fragment[1:]!r}: {stderr!r}")
-        elif fragment.startswith("!"):
-            if fragment[1:] in stderr:
-                problems.append(f"stderr holds {fragment[1:]!r}: {stderr!r}")
-        elif fragment not in stderr:
-            problems.append(f"stderr lacks {fragment!r}: {stderr!r}")
-    for line in lines:
-        if not MESSAGE_LINE.match(line):
-            problems.append(f"stderr line in no message form: {line!r}")
-    if TERMINAL_CONTROL.search(stderr):
-        problems.append(f"stderr holds a control character: {stderr!r}")
-    return problems
-
-
 def run_cases(cli, version):
     cases = list(CASES)
     cases.append(Case("version", ["--version"], stdout=f"dispcode-cli {version}\n".encode()))
     failures = 0
     for case in cases:
-        with tempfile.TemporaryDirectory() as work:
-            for name, data in case.files.items():
-                with open(os.path.join(work, name), "wb") as f:
-                    f.write(data)
-            done = captured(program(cli) + case.args, input=case.stdin, cwd=work,
-                            env=clean_env(), timeout=30)
-        problems = []
-        if done.returncode != case.status:
-            problems.append(f"exit status {done.returncode}, expected {case.status}")
+        status, stdout, stderr = run_case(cli, case)
+        problems = case_problems(case, status, stdout, stderr, shown=shorten)
         if case.stdout is None:
             for fragment in HELP_FRAGMENTS[case.name]:
-                if fragment not in done.stdout:
+                if fragment not in stdout:
                     problems.append(f"stdout lacks {fragment!r}")
-        elif done.stdout != case.stdout:
-            problems.append(f"stdout {shorten(done.stdout)}\n    expected {shorten(case.stdout)}")
-        stderr = done.stderr.decode("utf-8", "replace")
-        problems += stderr_problems(stderr, case.stderr)
-        if case.status == 0 and stderr and not case.stderr:
-            problems.append(f"unexpected stderr {stderr!r}")
-        if case.warnings is not None and stderr.count("warning: ") != case.warnings:
-            problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
-        if case.status != 0 and not stderr:
-            problems.append("nothing on stderr")
         report(case.name, problems)
         failures += bool(problems)
     failures += run_terminal_cases(cli)

@@ -22,7 +22,8 @@ import subprocess
 import sys
 import tempfile
 
-from harness import WINE, Case, clean_env, exit_status, program, read, report, write
+from harness import (WINE, Case, case_problems, clean_env, exit_status, program, read, report,
+                     run_case, write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 README = os.path.join(HERE, "..", "..", "README.md")
@@ -221,18 +222,6 @@ CASES = [
 ]
 
 
-def stderr_problems(stderr, fragments):
-    problems = []
-    lines = stderr.splitlines()
-    for fragment in fragments:
-        if fragment.startswith("^"):
-            if not any(line.startswith(fragment[1:]) for line in lines):
-                problems.append(f"no line of stderr starts with {fragment[1:]!r}: {stderr!r}")
-        elif fragment not in stderr:
-            problems.append(f"stderr lacks {fragment!r}: {stderr!r}")
-    return problems
-
-
 def run_cases(cli):
     for case in CASES:
         # Windows hands a program its arguments as UTF-16, so no byte that is not UTF-8 can
@@ -240,19 +229,8 @@ def run_cases(cli):
         if WINE and case.name == "chars_not_utf8":
             print(f"skip font_{case.name}: Windows arguments are always Unicode")
             continue
-        status, stdout, stderr = run(cli, case.args)
-        problems = []
-        if status != case.status:
-            problems.append(f"exit status {status}, expected {case.status}")
-        if stdout != case.stdout:
-            problems.append(f"stdout {stdout!r}\n    expected {case.stdout!r}")
-        problems += stderr_problems(stderr, case.stderr)
-        if case.status == 0 and stderr and not case.stderr:
-            problems.append(f"unexpected stderr {stderr!r}")
-        if case.warnings is not None and stderr.count("warning: ") != case.warnings:
-            problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
-        if case.status != 0 and not stderr:
-            problems.append("nothing on stderr")
+        status, stdout, stderr = run_case(cli, case, ["font"])
+        problems = case_problems(case, status, stdout, stderr)
         report(f"font_{case.name}", problems)
 
 

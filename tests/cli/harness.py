@@ -3,9 +3,11 @@ or under Wine for the Windows build) and the shape of one case of a table."""
 
 import os
 import pty
+import re
 import select
 import subprocess
 import sys
+import tempfile
 import time
 import tty
 from dataclasses import dataclass, field
@@ -139,3 +141,63 @@ class Case:
     warnings: int = None
     # Files written into the working directory before the run: name -> bytes.
     files: dict = field(default_factory=dict)
+
+
+# A line of standard error: a message about a place in a file, the program's own, or the
+# pointer to --help.
+MESSAGE_LINE = re.compile(r"[^\s:][^:\n]*:[1-9][0-9]*:[1-9][0-9]*: \S|dispcode-cli: \S"
+                          r"|Run 'dispcode-cli( [a-z]+)? --help' for more information\.$")
+# What would act on the terminal rather than show: C0 controls but the line end, DEL, and the
+# C1 controls (U+009B starts an escape sequence on some terminals).
+TERMINAL_CONTROL = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f]")
+
+
+def stderr_problems(stderr, fragments):
+    """What is wrong with a run's standard error: a fragment it lacks (one starting with "^"
+    must start a line; one starting with "!" must not occur), a line in no message form, a
+    character that would act on the terminal."""
+    problems = []
+    lines = stderr.splitlines()
+    for fragment in fragments:
+        if fragment.startswith("^"):
+            if not any(line.startswith(fragment[1:]) for line in lines):
+                problems.append(f"no line of stderr starts with {fragment[1:]!r}: {stderr!r}")
+        elif fragment.startswith("!"):
+            if fragment[1:] in stderr:
+                problems.append(f"stderr holds {fragment[1:]!r}: {stderr!r}")
+        elif fragment not in stderr:
+            problems.append(f"stderr lacks {fragment!r}: {stderr!r}")
+    for line in lines:
+        if not MESSAGE_LINE.match(line):
+            problems.append(f"stderr line in no message form: {line!r}")
+    if TERMINAL_CONTROL.search(stderr):
+        problems.append(f"stderr holds a control character: {stderr!r}")
+    return problems
+
+
+def run_case(cli, case, command=()):
+    """`case` run in a folder of its own that holds its files: status, stdout, stderr."""
+    with tempfile.TemporaryDirectory() as work:
+        for name, data in case.files.items():
+            write(os.path.join(work, name), data)
+        done = captured(program(cli) + list(command) + case.args, input=case.stdin, cwd=work,
+                        env=clean_env(), timeout=30)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def case_problems(case, status, stdout, stderr, shown=repr):
+    """What is wrong with a run of `case`: its status, its standard output (unless the case
+    leaves it open with None), its standard error and the warnings in it."""
+    problems = []
+    if status != case.status:
+        problems.append(f"exit status {status}, expected {case.status}")
+    if case.stdout is not None and stdout != case.stdout:
+        problems.append(f"stdout {shown(stdout)}\n    expected {shown(case.stdout)}")
+    problems += stderr_problems(stderr, case.stderr)
+    if case.status == 0 and stderr and not case.stderr:
+        problems.append(f"unexpected stderr {stderr!r}")
+    if case.warnings is not None and stderr.count("warning: ") != case.warnings:
+        problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
+    if case.status != 0 and not stderr:
+        problems.append("nothing on stderr")
+    return problems

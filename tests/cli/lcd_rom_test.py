@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-from harness import Case, clean_env, exit_status, program, report
+from harness import Case, case_problems, clean_env, exit_status, program, report, run_case
 
 
 def u(text):
@@ -213,31 +213,8 @@ PREVIEW_CASES = [
 
 def run_cases(cli):
     for case in CASES:
-        with tempfile.TemporaryDirectory() as work:
-            for name, data in case.files.items():
-                with open(os.path.join(work, name), "wb") as f:
-                    f.write(data)
-            done = subprocess.run(program(cli) + case.args, input=case.stdin, capture_output=True,
-                                  cwd=work, env=clean_env(), timeout=30)
-        problems = []
-        if done.returncode != case.status:
-            problems.append(f"exit status {done.returncode}, expected {case.status}")
-        if case.stdout is not None and done.stdout != case.stdout:
-            problems.append(f"stdout {done.stdout!r}\n    expected {case.stdout!r}")
-        stderr = done.stderr.decode("utf-8", "replace")
-        for fragment in case.stderr:
-            if fragment.startswith("^"):
-                if not any(line.startswith(fragment[1:]) for line in stderr.splitlines()):
-                    problems.append(f"no line of stderr starts with {fragment[1:]!r}: {stderr!r}")
-            elif fragment.startswith("!"):
-                if fragment[1:] in stderr:
-                    problems.append(f"stderr holds {fragment[1:]!r}: {stderr!r}")
-            elif fragment not in stderr:
-                problems.append(f"stderr lacks {fragment!r}: {stderr!r}")
-        if case.status == 0 and stderr and not case.stderr:
-            problems.append(f"unexpected stderr {stderr!r}")
-        if case.warnings is not None and stderr.count("warning: ") != case.warnings:
-            problems.append(f"{stderr.count('warning: ')} warnings, expected {case.warnings}")
+        status, stdout, stderr = run_case(cli, case)
+        problems = case_problems(case, status, stdout, stderr)
         report(case.name, problems)
 
     for name, options, expected in PREVIEW_CASES:
