@@ -31,52 +31,6 @@ const std::map<std::string, font::Format> kFormats = {
     {"dt", font::Format::kDt}, {"db", font::Format::kDb},           {"lines", font::Format::kLines},
 };
 
-// One character of UTF-8 text: its code point, and how many bytes it takes; nothing for a byte
-// that starts no well-formed character.
-struct Decoded {
-    char32_t code;
-    std::size_t size;
-};
-
-std::optional<Decoded> DecodeUtf8(std::string_view text) {
-    const auto b = static_cast<unsigned char>(text[0]);
-    if (b < 0x80) return Decoded{b, 1};
-    std::size_t size = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-        size = 2;
-        code = b & 0x1F;
-        least = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        size = 3;
-        code = b & 0x0F;
-        least = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        size = 4;
-        code = b & 0x07;
-        least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < size) return std::nullopt;
-    for (std::size_t k = 1; k < size; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80) return std::nullopt;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-    return Decoded{code, size};
-}
-
-std::string CodeName(char32_t code) {
-    std::string digits;
-    for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4) {
-        digits += codepage::HexDigit(code >> shift);
-    }
-    return "U+" + digits;
-}
-
 // The characters that have a glyph, for a message, the space named rather than shown.
 std::string GlyphList() {
     std::string cp1251;
@@ -92,7 +46,7 @@ std::string GlyphList() {
 // byte when Windows-1251 has it.
 std::string NoGlyph(std::string_view typed, char32_t code, std::optional<unsigned char> cp1251) {
     std::string text = (cp1251 ? DescribeCharacter(*cp1251)
-                               : "\"" + std::string(typed) + "\" (" + CodeName(code) + ")") +
+                               : "\"" + std::string(typed) + "\" (" + CodePointName(code) + ")") +
                        " has no seven-segment glyph";
     // The letter may have a glyph in the other case only: "A" for "a", "b" for "B".
     if (cp1251 && *cp1251 < 0x80) {
@@ -119,15 +73,15 @@ Entries EntriesOfChars(std::string_view chars, bool blank) {
     Entries out;
     std::size_t column = 1;
     for (std::size_t at = 0; at < chars.size(); ++column) {
-        const std::optional<Decoded> decoded = DecodeUtf8(chars.substr(at));
+        const std::optional<Utf8Character> decoded = FirstUtf8Character(chars.substr(at));
         const std::string place = "--chars, column " + std::to_string(column) + ": ";
         if (!decoded) {
             const auto b = static_cast<unsigned char>(chars[at]);
             throw BadInput(place + "not UTF-8 (byte 0x" + codepage::HexDigit(b >> 4) +
                            codepage::HexDigit(b) + ")");
         }
-        const std::string_view typed = chars.substr(at, decoded->size);
-        at += decoded->size;
+        const std::string_view typed = chars.substr(at, decoded->length);
+        at += decoded->length;
         const std::optional<unsigned char> cp1251 = codepage::UnicodeToCp1251(decoded->code);
         const std::optional<font::Segments> glyph = cp1251 ? font::GlyphOf(*cp1251) : std::nullopt;
         if (glyph) {
@@ -142,7 +96,7 @@ Entries EntriesOfChars(std::string_view chars, bool blank) {
         out.warnings.push_back(place + NoGlyph(typed, decoded->code, cp1251) +
                                ": its entry has every segment off");
         out.entries.push_back(cp1251 ? font::EntryOf(*cp1251)
-                                     : font::Entry{0, CodeName(decoded->code)});
+                                     : font::Entry{0, CodePointName(decoded->code)});
     }
     return out;
 }

@@ -75,44 +75,68 @@ const Utf8Table& Tables() {
     return kTables;
 }
 
-// The general decoder for one character at `i`: its code point and length, or an error.
+// How many bytes a character that starts with `lead` takes, or 0 for a byte no character
+// starts with.
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+// The general decoder for one character at `i`: its Windows-1251 byte and length, or an error.
 std::optional<TextError> DecodeOne(std::string_view utf8, std::size_t i, std::size_t column,
                                    unsigned char& result, std::size_t& length) {
-    const std::size_t n = utf8.size();
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t c = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
+    const std::optional<Utf8Character> character = FirstUtf8Character(utf8.substr(i));
+    if (!character) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        // Cut short: the line ends where the character's continuation bytes should follow.
+        const std::size_t expected = Utf8Length(lead);
+        if (expected > 1 && i + expected > utf8.size() &&
+            std::all_of(
+                utf8.begin() + static_cast<std::ptrdiff_t>(i + 1), utf8.end(),
+                [](char next) { return (static_cast<unsigned char>(next) & 0xC0) == 0x80; })) {
+            return TextError{column, "not UTF-8 (sequence cut short)"};
+        }
         return TextError{column, BadByte(lead)};
     }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (i + k >= n) return TextError{column, "not UTF-8 (sequence cut short)"};
-        const auto next = static_cast<unsigned char>(utf8[i + k]);
-        if ((next & 0xC0) != 0x80) return TextError{column, BadByte(lead)};
-        c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not UTF-8 either; letting them through would give
-    // two spellings of one character.
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        return TextError{column, BadByte(lead)};
-    }
+    const char32_t c = character->code;
+    length = character->length;
     const auto b = codepage::UnicodeToCp1251(c);
     if (!b) {
         // Printable: a C1 control (U+0085, say) would act on the terminal rather than show.
-        return TextError{column, "character \"" + Printable(utf8.substr(i, length)) + "\" (U+" +
-                                     Hex(c, c > 0xFFFF ? 6 : 4) + ") is not in Windows-1251"};
+        return TextError{column, "character \"" + Printable(utf8.substr(i, length)) + "\" (" +
+                                     CodePointName(c) + ") is not in Windows-1251"};
     }
     result = *b;
     return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<Utf8Character> FirstUtf8Character(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = Utf8Length(lead);
+    if (length == 1) return Utf8Character{lead, 1};
+    if (length == 0 || text.size() < length) return std::nullopt;
+    static constexpr unsigned char kLeadBits[] = {0, 0, 0x1F, 0x0F, 0x07};
+    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t c = lead & kLeadBits[length];
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are not UTF-8 either; letting them through would give
+    // two spellings of one character.
+    if (c < kLeast[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    return Utf8Character{c, length};
+}
+
+std::string CodePointName(char32_t c) {
+    return "U+" + Hex(c, c > 0xFFFF ? 6 : 4);
+}
 
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size) {
     const Utf8Table& tables = Tables();
@@ -243,7 +267,7 @@ std::string DescribeAt(std::string_view place, const TextError& error) {
 
 std::string DescribeCharacter(unsigned char cp1251) {
     const char32_t c = codepage::Cp1251ToUnicode(cp1251);
-    const std::string code = "U+" + Hex(c, 4);
+    const std::string code = CodePointName(c);
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return code;
     std::string text = "\"";
     text += Cp1251CharAsUtf8(cp1251);

@@ -25,6 +25,19 @@ struct TextError {
     std::string reason;
 };
 
+// One character at the start of UTF-8 text: its code point and how many bytes it takes.
+struct Utf8Character {
+    char32_t code;
+    std::size_t length;
+};
+
+// The character that `text` (not empty) starts with, or nothing when its first bytes are no
+// well-formed UTF-8: a stray or cut-short sequence, an overlong form, a surrogate.
+std::optional<Utf8Character> FirstUtf8Character(std::string_view text);
+
+// A code point as "U+0416", with six digits beyond the Basic Multilingual Plane.
+std::string CodePointName(char32_t c);
+
 // Converts UTF-8 into Windows-1251, replacing the contents of `out`. Fails at the first byte
 // that is not UTF-8 and at the first character the code page lacks; `out` then holds the
 // characters before it.
