@@ -23,6 +23,10 @@ fail() {
     exit 1
 }
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/x11-session.sh
+source "$here/x11-session.sh"
+e2e_require cmake cpack dpkg-deb dpkg-shlibdeps lintian file identify xmllint man \
+    desktop-file-validate appstreamcli
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
@@ -142,8 +146,6 @@ extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"
 
 # The packaged program opens its window on an X server and closes on Alt+F4 with exit code 0.
-# shellcheck source=tests/e2e/x11-session.sh
-source "$here/x11-session.sh"
 trap 'x11_stop; rm -rf "$scratch"' EXIT
 x11_start
 x11_launch "$scratch/root/usr/bin/dispcode" '^Form1$'

@@ -13,6 +13,10 @@
 # Cyrillic letter is an invalid sequence to it and never arrives.
 export LC_ALL=C.UTF-8
 
+# shellcheck source=tests/e2e/requires.sh
+source "$(dirname "${BASH_SOURCE[0]}")/requires.sh"
+e2e_require Xvfb openbox xdotool xclip xprop xwininfo xdpyinfo xkbcomp import convert compare
+
 X11_PIDS=()
 X11_TIMEOUT=${X11_TIMEOUT:-30}
 X11_WORK=""
