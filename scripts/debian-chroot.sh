@@ -63,12 +63,14 @@ chown -R builder: /build
 echo "== dpkg-buildpackage -us -uc -b"
 su builder -c 'cd /build/dispcode-$version && dpkg-buildpackage -us -uc -b' >/build/build.log 2>&1 ||
     { tail -n 60 /build/build.log; exit 1; }
-grep -E '^(100% tests passed|[0-9]+% tests passed|The following tests|.*\*\*\*Skipped|.*Passed|.*Failed)' /build/build.log | tail -n 60 || true
+grep -E 'tests passed|tests failed|\*\*\*(Skipped|Failed)' /build/build.log || true
 echo "== hardening flags (blhc)"
 apt-get install -y -qq --no-install-recommends blhc lintian >/dev/null
-blhc --all /build/build.log
+# PIE is the compiler's default here, so the log shows no -fPIE; lintian checks the binaries
+# for it.
+blhc --arch=$arch --bindnow /build/build.log
 echo "== lintian at info level"
-lintian --display-info --fail-on error,warning,info /build/dispcode_${version}_$arch.changes
+su builder -c 'lintian --display-info --fail-on error,warning,info /build/dispcode_${version}_$arch.changes'
 echo "== autopkgtest against the installed package"
 apt-get install -y -qq --no-install-recommends autopkgtest >/dev/null
 autopkgtest /build/dispcode_${version}_$arch.deb /build/dispcode-$version -- null
