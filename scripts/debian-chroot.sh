@@ -126,7 +126,10 @@ export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 echo "deb $mirror bookworm main" >/etc/apt/sources.list
 cd /build/dispcode
-snapshot() { find /usr/local /etc/fish 2>/dev/null | sort; }
+snapshot() {
+    find /usr/local | sort
+    if [[ -e /etc/fish ]]; then find /etc/fish | sort; fi
+}
 snapshot >/build/before.txt
 echo "== the install, as the README writes it"
 bash -e /build/block1.sh >/build/install.log 2>&1 || { tail -n 40 /build/install.log; exit 1; }
