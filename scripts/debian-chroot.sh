@@ -120,6 +120,11 @@ for n in 1 2 3; do
     [[ -s "$root/build/block$n.sh" ]] ||
         { echo "debian-chroot: README.md's Installing section has no shell block $n" >&2; exit 1; }
 done
+# The packages that the first block installs make folders in /usr/local of their own (Python's
+# dist-packages, say); the install's are those that cmake --install makes.
+sed '/^cmake --install/,$d' "$root/build/block1.sh" >"$root/build/build.sh"
+sed -n '/^cmake --install/,$p' "$root/build/block1.sh" >"$root/build/install.sh"
+[[ -s "$root/build/install.sh" ]] || { echo "debian-chroot: the README installs nothing" >&2; exit 1; }
 cat >"$root/build/inside.sh" <<EOF
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
@@ -130,9 +135,11 @@ snapshot() {
     find /usr/local | sort
     if [[ -e /etc/fish ]]; then find /etc/fish | sort; fi
 }
+echo "== the packages and the build, as the README writes them"
+bash -e /build/build.sh >/build/build.log 2>&1 || { tail -n 40 /build/build.log; exit 1; }
 snapshot >/build/before.txt
-echo "== the install, as the README writes it"
-bash -e /build/block1.sh >/build/install.log 2>&1 || { tail -n 40 /build/install.log; exit 1; }
+echo "== the install"
+bash -e /build/install.sh >/build/install.log 2>&1 || { tail -n 40 /build/install.log; exit 1; }
 /usr/local/bin/dispcode-cli --version
 /usr/local/bin/dispcode --version
 echo "== the uninstall lines"
