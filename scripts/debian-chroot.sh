@@ -148,6 +148,8 @@ snapshot >/build/after.txt
 diff /build/before.txt /build/after.txt || { echo "the uninstall leaves /usr/local changed"; exit 1; }
 echo "/usr/local as it was before the install"
 echo "== the CPack package"
+# apt install asks before it installs the dependencies; the answer a user gives.
+echo 'APT::Get::Assume-Yes "true";' >/etc/apt/apt.conf.d/90yes
 bash -e /build/block3.sh >/build/cpack.log 2>&1 || { tail -n 40 /build/cpack.log; exit 1; }
 dpkg-query -W dispcode
 /usr/bin/dispcode-cli lcd Привет
