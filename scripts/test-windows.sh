@@ -36,7 +36,7 @@ with zipfile.ZipFile(zip_path) as z:
     if not z.read("dispcode-cli.txt").startswith(b"\xef\xbb\xbf"):
         sys.exit("release zip: dispcode-cli.txt does not start with a UTF-8 byte order mark")
     readme = texts["dispcode-cli.txt"][1:]
-    if not readme.startswith(f"dispcode-cli {version} for 64-bit Windows\n"):
+    if not readme.startswith(f"dispcode-cli for 64-bit Windows\n") or f"\nVersion {version}.\n" not in readme:
         sys.exit(f"release zip: dispcode-cli.txt starts {readme[:60]!r}")
     # The Windows text, not the Linux README: calls from both shells, no Markdown, no man page.
     for needed in ("dispcode-cli.exe lcd Привет", ".\\dispcode-cli.exe lcd", "cmd /c ",
