@@ -97,7 +97,8 @@ echo "debian-chroot: the package built, passed lintian and its autopkgtest tests
 
 # The README's Installing route on a second fresh copy, its code blocks run as they stand:
 # the install to /usr/local, the uninstall lines, the CPack package; then the quick start's
-# run.sh, which must find everything it needs already there.
+# run.sh, which must find everything it needs already there, and under xvfb-run as the quick
+# start says for a machine without a display.
 root=$chroot_dir/readme
 rm -rf "$root"
 echo "debian-chroot: the README's Installing route in a fresh copy, $root"
@@ -156,6 +157,17 @@ dpkg-query -W dispcode
 apt-get remove -y -qq dispcode >/dev/null
 echo "== the quick start's run.sh, with the build packages in place"
 ./scripts/run.sh --version
+echo "== the quick start's way to a virtual X server: xvfb, then xvfb-run -a ./scripts/run.sh"
+apt-get install -y -qq xvfb >/dev/null
+# The window stays open until it is closed; still running after some seconds, it started.
+rc=0
+timeout 30 xvfb-run -a ./scripts/run.sh >/build/xvfb-run.log 2>&1 || rc=\$?
+if [[ \$rc != 124 ]]; then
+    cat /build/xvfb-run.log
+    echo "the window did not stay open under xvfb-run (exit status \$rc)"
+    exit 1
+fi
+echo "the window runs under xvfb-run"
 EOF
 in_chroot "$root"
 echo "debian-chroot: the README's Installing route works as written"
