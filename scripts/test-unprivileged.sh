@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the command-line suites once more as a user meets the tools: as an unprivileged user
-# (nobody) with an empty environment, so that no test passes on root's rights, a HOME or a
-# locale of its own. Part of scripts/test.sh; does nothing unless run as root.
+# Runs the command-line suites and the end-to-end cases of the window and the package once more
+# as a user meets the tools: as an unprivileged user (nobody) with an empty environment, so
+# that no test passes on root's rights, a HOME or a locale of its own. Part of scripts/test.sh;
+# does nothing unless run as root.
 #
 #   scripts/test-unprivileged.sh BUILD
 set -euo pipefail
@@ -33,4 +34,17 @@ for suite in cases makefile; do
 done
 echo "== cli.inplace as nobody"
 "${as_nobody[@]}" python3 tests/cli/inplace_test.py --cli "$cli" --check-in-place || failed=1
+# The cases that set up their own X server, compositor, keymap and locale.
+program=$PWD/$build/app/dispcode
+if [[ -x "$program" ]]; then
+    for suite in window wayland; do
+        echo "== e2e.$suite as nobody"
+        "${as_nobody[@]}" bash "tests/e2e/${suite}_e2e.sh" "$program" || failed=1
+    done
+    echo "== e2e.package_deb as nobody"
+    programs=(dispcode)
+    [[ -x "$cli" ]] && programs+=(dispcode-cli)
+    "${as_nobody[@]}" bash tests/e2e/package_deb.sh "$PWD" "$(basename data/*.desktop .desktop)" \
+        "${programs[@]}" || failed=1
+fi
 exit "$failed"

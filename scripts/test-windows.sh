@@ -14,23 +14,48 @@ zip_path=$(bash scripts/release-windows.sh -DDISPCODE_WERROR=ON)
 exe=$build/cli/dispcode-cli.exe
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
-python3 - "$zip_path" "$exe" <<'EOF'
+python3 - "$zip_path" "$exe" "$version" <<'EOF'
 import sys
 import zipfile
 
-zip_path, exe = sys.argv[1:]
+zip_path, exe, version = sys.argv[1:]
 with zipfile.ZipFile(zip_path) as z:
     names = sorted(z.namelist())
-    if names != ["dispcode-cli.exe", "dispcode-cli.txt"]:
+    if names != ["LICENSE.txt", "THIRD-PARTY.txt", "dispcode-cli.exe", "dispcode-cli.txt"]:
         sys.exit(f"release zip: entries {names}")
-    if z.read("dispcode-cli.exe") != open(exe, "rb").read():
+    program = z.read("dispcode-cli.exe")
+    if program != open(exe, "rb").read():
         sys.exit("release zip: dispcode-cli.exe is not the program that was tested")
-    text = z.read("dispcode-cli.txt")
-    lines = text.split(b"\r\n")
-    if b"\n" in text.replace(b"\r\n", b"") or not lines[0].startswith(b"## dispcode-cli"):
-        sys.exit(f"release zip: dispcode-cli.txt starts {text[:60]!r}, lines not all CR LF")
-    if "dispcode-cli lcd Привет".encode() not in text:
-        sys.exit("release zip: dispcode-cli.txt lacks the lcd example")
+    texts = {}
+    for name in ("dispcode-cli.txt", "LICENSE.txt", "THIRD-PARTY.txt"):
+        raw = z.read(name)
+        bare = raw.replace(b"\r\n", b"")
+        if b"\n" in bare or b"\r" in bare or not raw.endswith(b"\r\n"):
+            sys.exit(f"release zip: {name} has lines that do not end in CR LF")
+        texts[name] = raw.decode("utf-8").replace("\r\n", "\n")
+    if not z.read("dispcode-cli.txt").startswith(b"\xef\xbb\xbf"):
+        sys.exit("release zip: dispcode-cli.txt does not start with a UTF-8 byte order mark")
+    readme = texts["dispcode-cli.txt"][1:]
+    if not readme.startswith(f"dispcode-cli for 64-bit Windows\n") or f"\nVersion {version}.\n" not in readme:
+        sys.exit(f"release zip: dispcode-cli.txt starts {readme[:60]!r}")
+    # The Windows text, not the Linux README: calls from both shells, no Markdown, no man page.
+    for needed in ("dispcode-cli.exe lcd Привет", ".\\dispcode-cli.exe lcd", "cmd /c ",
+                   "--match takes plain text"):
+        if needed not in readme:
+            sys.exit(f"release zip: dispcode-cli.txt lacks {needed!r}")
+    for linux in ("```", "man page", "build/cli", "completion"):
+        if linux in readme:
+            sys.exit(f"release zip: dispcode-cli.txt speaks of {linux!r}")
+    if texts["LICENSE.txt"] != open("LICENSE", encoding="utf-8").read():
+        sys.exit("release zip: LICENSE.txt is not LICENSE")
+    notices = texts["THIRD-PARTY.txt"]
+    for needed in ("CLI11", "License: BSD-3-clause", "License: ZPL-2.1", "winpthreads",
+                   "License: expat", "Lucent", "GCC RUNTIME LIBRARY EXCEPTION", "libstdc++"):
+        if needed not in notices:
+            sys.exit(f"release zip: THIRD-PARTY.txt lacks {needed!r}")
+    # The Windows build links no regular-expression engine, and its notices name none.
+    if "RE2" in notices or b"re2::" in program or b"RE2" in program:
+        sys.exit("release zip: RE2 in the Windows build or its notices")
 print(f"release zip: {zip_path}")
 EOF
 

@@ -3,7 +3,7 @@
 # the tests into build-release/, configured with GoogleTest, GoogleMock, Python and Qt Test
 # made unfindable, as on a machine with only the build dependencies; its install lays dispcode
 # out as a desktop program, with its man pages and shell completions, and the README's
-# uninstall line removes every file again. The .deb
+# uninstall lines remove every file and every folder it made again. The .deb
 # that cpack builds there, under the name the README gives, carries the same files, the
 # licence and changelog Debian asks for, and run-time dependencies found by dpkg-shlibdeps;
 # lintian finds no error and no warning in it; the program unpacked from it opens its window
@@ -22,12 +22,18 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/e2e/x11-session.sh
+source "$here/x11-session.sh"
+e2e_require cmake cpack dpkg-deb dpkg-shlibdeps lintian file identify xmllint man \
+    desktop-file-validate appstreamcli
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-deb.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# check_layout ROOT: the files a desktop looks for, under the prefix ROOT.
+# check_layout ROOT ZSH_DIR: the files a desktop looks for, under the prefix ROOT; zsh's
+# completion folder is vendor-completions for /usr and site-functions for another prefix.
 check_layout() {
-    local root=$1 f size p
+    local root=$1 zsh_dir=$2 f size p
     for p in "${programs[@]}"; do
         f="$root/bin/$p"
         [[ -x "$f" ]] || fail "no executable bin/$p"
@@ -51,7 +57,7 @@ check_layout() {
     done
     for f in share/bash-completion/completions/dispcode-cli \
         share/fish/vendor_completions.d/dispcode-cli.fish \
-        share/zsh/vendor-completions/_dispcode-cli; do
+        "share/zsh/$zsh_dir/_dispcode-cli"; do
         [[ -s "$root/$f" ]] || fail "no $f"
     done
     bash --norc -c 'source "$1" && complete -p dispcode-cli' bash \
@@ -96,14 +102,17 @@ echo "release build without the test tools: ok"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # Into a scratch prefix instead of /usr/local, so that the manifest names the files there and
-# the README's uninstall line works on it as it stands.
+# the README's uninstall lines work on it as they stand.
 cmake --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
-check_layout "$scratch/prefix"
+check_layout "$scratch/prefix" site-functions
 xargs rm -f <"$build/install_manifest.txt"
-left=$(find "$scratch/prefix" ! -type d)
+xargs -r rmdir --ignore-fail-on-non-empty <"$build/install_dirs.txt"
+left=$(find "$scratch/prefix" 2>/dev/null || true)
 [[ -z "$left" ]] || fail "uninstalling by the manifest leaves $left"
-echo "uninstall by install_manifest.txt: ok"
+echo "uninstall by install_manifest.txt and install_dirs.txt: ok"
+# The same to /usr/local, where the shells must find the completions by themselves.
+bash "$here/local_install.sh" "$build"
 
 (cd "$build" && cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
     { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
@@ -123,30 +132,20 @@ done
 
 [[ "$(dpkg-deb -f "$deb" Recommends)" == *qt6-wayland* ]] || fail "the package does not recommend qt6-wayland"
 
-# lintian's errors and warnings are faults. The programs' manual pages come with the command-
-# line companion's documentation; until data/man exists, their absence is expected.
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# lintian's errors and warnings are faults.
 lintian --display-info "$deb" >"$scratch/lintian.log" 2>&1 || true
-allowed='^$'
-[[ -d "$here/../../data/man" ]] || allowed=': no-manual-page '
-faults=$(grep -E '^[EW]: ' "$scratch/lintian.log" | grep -Ev "$allowed" || true)
+faults=$(grep -E '^[EW]: ' "$scratch/lintian.log" || true)
 [[ -z "$faults" ]] || { cat "$scratch/lintian.log" >&2; fail "lintian: $faults"; }
 grep -E '^[EWI]: ' "$scratch/lintian.log" || true
-if [[ "$allowed" == '^$' ]]; then
-    echo "lintian: no errors, no warnings"
-else
-    echo "lintian: no errors, no warnings besides the missing manual pages"
-fi
+echo "lintian: no errors, no warnings"
 
 dpkg -x "$deb" "$scratch/root"
-check_layout "$scratch/root/usr"
+check_layout "$scratch/root/usr" vendor-completions
 # Nothing outside /usr: a package of this kind owns no configuration and no other folders.
 extra=$(cd "$scratch/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [[ -z "$extra" ]] || fail "the package puts files outside /usr: $extra"
 
 # The packaged program opens its window on an X server and closes on Alt+F4 with exit code 0.
-# shellcheck source=tests/e2e/x11-session.sh
-source "$here/x11-session.sh"
 trap 'x11_stop; rm -rf "$scratch"' EXIT
 x11_start
 x11_launch "$scratch/root/usr/bin/dispcode" '^Form1$'

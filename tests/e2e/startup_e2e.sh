@@ -9,6 +9,9 @@ export LC_ALL=C.UTF-8
 program=${1:?usage: startup_e2e.sh DISPCODE VERSION}
 version=${2:?usage: startup_e2e.sh DISPCODE VERSION}
 [[ -x "$program" ]] || { echo "FAIL: $program is not an executable" >&2; exit 1; }
+# shellcheck source=tests/e2e/requires.sh
+source "$(dirname "${BASH_SOURCE[0]}")/requires.sh"
+e2e_require Xvfb timeout
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dispcode-startup.XXXXXX")
 xvfb_pid=""

@@ -7,6 +7,9 @@
 # usage: validate_data.sh DATA_DIR
 set -euo pipefail
 export LC_ALL=C.UTF-8
+# shellcheck source=tests/e2e/requires.sh
+source "$(dirname "${BASH_SOURCE[0]}")/requires.sh"
+e2e_require desktop-file-validate appstreamcli xmllint
 data=${1:?usage: validate_data.sh DATA_DIR}
 fail() {
     echo "FAIL: $*" >&2

@@ -17,6 +17,7 @@ export LC_ALL=C.UTF-8
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/e2e/x11-session.sh
 source "$here/x11-session.sh"
+e2e_require weston weston-debug wl-paste
 
 program=${1:?usage: wayland_e2e.sh DISPCODE}
 [[ -x "$program" ]] || x11_fail "$program is not an executable"

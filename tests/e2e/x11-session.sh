@@ -8,6 +8,15 @@
 # Every process started here is remembered by its PID and ended by x11_stop, which the
 # sourcing script runs from its EXIT trap.
 
+# xdotool turns the text it types into keys through the C library's multibyte functions, which
+# follow the locale: where none is set (LANG unset, as after su - on a minimal system) every
+# Cyrillic letter is an invalid sequence to it and never arrives.
+export LC_ALL=C.UTF-8
+
+# shellcheck source=tests/e2e/requires.sh
+source "$(dirname "${BASH_SOURCE[0]}")/requires.sh"
+e2e_require Xvfb openbox xdotool xclip xprop xwininfo xdpyinfo xkbcomp import convert compare
+
 X11_PIDS=()
 X11_TIMEOUT=${X11_TIMEOUT:-30}
 X11_WORK=""
