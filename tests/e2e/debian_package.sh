@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian source package in debian/ builds with dpkg-buildpackage -us -uc -b in a scratch
 # copy of the sources (without its test run, which the rest of the suite is), lintian finds
-# nothing in it at info level but the tags debian/lintian-overrides justifies, and the package
+# nothing in it at info level, and no tag is overridden, and the package
 # is what debian/control promises: the dependencies on the font and the platform plugin, the
 # completions where Debian's shells read those of /usr, the licence and changelog of debian/.
 # scripts/debian-chroot.sh does the same in a clean chroot with the tests and autopkgtest.
@@ -46,7 +46,8 @@ grep -q -- '-D_FORTIFY_SOURCE=2' "$scratch/build.log" && grep -q -- '-Wl,-z,now'
 lintian --display-info --fail-on error,warning,info "$scratch/dispcode_${version}_$arch.changes" \
     >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log" >&2; fail "lintian finds tags at info level"; }
 grep -E '^[EWIXP]: ' "$scratch/lintian.log" && fail "lintian: tags left"
-echo "lintian at info level: clean (overrides: $(grep -cv '^#' "$tree/debian/lintian-overrides"))"
+[[ -e "$tree/debian/lintian-overrides" ]] && fail "debian/lintian-overrides: a tag is hidden"
+echo "lintian at info level: clean"
 
 names=$(dpkg-deb -f "$deb" Depends | sed 's/ *([^)]*)//g; s/, */\n/g')
 for dep in fonts-liberation2 qt6-qpa-plugins libqt6widgets6 libre2-9 libc6; do
