@@ -48,8 +48,10 @@ startup() {
     result=$(in_session "$probe" "$late" --delay "$delay") || x11_fail "$where: the probe failed"
     x11_log "$where: $result"
     check_json "$where" "$result" '
-# The strip came before the sleep: otherwise this run does not pose the question at all.
-if not 0 <= r["first_damage_ms"] <= r["paint_ms"] - delay:
+# The strip came well before the full frame: otherwise this run does not pose the question at
+# all. The X server may report it a little after the sleep has begun, so half the sleep is the
+# bound, not all of it.
+if not 0 <= r["first_damage_ms"] <= r["paint_ms"] - delay / 2:
     faults.append("the strip did not reach the screen before the sleep")
 paint, mapped = r["paint_ms"], r["map_ms"]
 if paint < mapped + delay:
