@@ -2,14 +2,14 @@
 // puts a one-pixel strip on the screen at once, as a window manager's resize can leave one,
 // then sleeps, and only then paints the whole window: a start-up probe that stops at the strip
 // reports a time that the sleep is not in. Ctrl+V paints a strip at once too, then works for
-// --work milliseconds in short pieces between which the event loop answers again, and only
-// then paints the whole window: a driver that stops at the first quiet moment on the screen
-// reports a time that the work is not in.
+// --work milliseconds of CPU time in short pieces between which the event loop answers again,
+// and only then paints the whole window: a driver that stops at the first quiet moment on the
+// screen reports a time that the work is not in. The work is counted in CPU time, not on the
+// clock, so that a busy machine stretches it and never shortens it.
 //
 //   late_window [--delay MS] [--work MS]
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) would break Qt's headers.
@@ -47,18 +48,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() != Qt::Key_V || event->modifiers() != Qt::ControlModifier) return;
         StripThroughXlib();
-        m_work.start();
+        m_workStartMs = CpuMs();
         m_piece.start();
     }
 
 private:
+    static double CpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    }
+
     // A few milliseconds of work, then back to the event loop, until the work is done.
     void WorkAPiece() {
-        QElapsedTimer piece;
-        piece.start();
-        while (piece.elapsed() < 5) {
+        const double pieceStartMs = CpuMs();
+        while (CpuMs() - pieceStartMs < 5) {
         }
-        if (m_work.elapsed() < m_workMs) return;
+        if (CpuMs() - m_workStartMs < m_workMs) return;
         m_piece.stop();
         m_colour = m_colour == kBlue ? kGreen : kBlue;
         update();
@@ -85,7 +91,7 @@ private:
     bool m_painted = false;
     QColor m_colour = kBlue;
     QTimer m_piece;
-    QElapsedTimer m_work;
+    double m_workStartMs = 0;
 };
 
 }  // namespace
