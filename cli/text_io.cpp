@@ -7,7 +7,6 @@
 
 #include "cli/message.h"
 #include "codepage/cp1251.h"
-#include "codepage/text_bytes.h"
 
 namespace cli {
 
@@ -317,6 +316,7 @@ bool LineReader::Fill() {
     m_pos = 0;
     m_end = platform::ReadSome(m_handle, m_buffer.get(), m_bufferSize, m_name);
     if (m_end == 0) m_eof = true;
+    m_ends = codepage::LineEnds(m_buffer.get(), m_buffer.get() + m_end);
     return m_end > 0;
 }
 
@@ -346,8 +346,7 @@ bool LineReader::Next(std::string_view& line, std::size_t asked, bool& cut) {
             }
         }
         started = true;
-        const std::size_t stop = static_cast<std::size_t>(
-            codepage::FindLineEnd(buffer + m_pos, buffer + m_end) - buffer);
+        const std::size_t stop = static_cast<std::size_t>(m_ends.Next(buffer + m_pos) - buffer);
         const std::size_t length = stop - m_pos;
         const std::size_t room = limit - m_long.size();  // limit >= m_long.size() here
         if (length > room) {

@@ -15,6 +15,7 @@
 
 #include "cli/errors.h"
 #include "cli/platform.h"
+#include "codepage/text_bytes.h"
 
 namespace cli {
 
@@ -199,6 +200,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    codepage::LineEnds m_ends;  // of the bytes in the buffer
     // The last line ended in CR: an LF right after it belongs to the same line end.
     bool m_afterCr = false;
     std::string m_long;  // a line that crosses the end of the buffer
