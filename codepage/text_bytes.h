@@ -30,10 +30,10 @@ constexpr const char* FindLineEnd(const char* p, const char* end) {
     return p;
 }
 
-// The line ends of a buffer of many lines, line after line, as the C library finds a byte
-// (many bytes at a time). Each kind of byte is looked for ahead and
-// remembered, so no byte is looked at twice for it: in a file without CR the one look for a
-// CR runs to the end of the buffer and is the last.
+// The line ends of a buffer of many lines, line after line, found by the C library's memchr,
+// which looks at many bytes at a time. Each kind of byte is looked for ahead and remembered,
+// so no byte is looked at twice for it: in a file without CR the one look for a CR runs to
+// the end of the buffer and is the last.
 class LineEnds {
 public:
     LineEnds() = default;
