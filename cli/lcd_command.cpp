@@ -98,25 +98,22 @@ public:
     // `raw` is the text as read, in `encoding`; `cut` says that it is only the start of a
     // longer line.
     void Put(std::string_view raw, Encoding encoding, bool cut, Place place) {
+        // Nearly every text is made of characters whose codes are known and of which nothing
+        // is to be reported, and its comment is the text as read: its line is written
+        // straight from the bytes as read, in one pass that decodes each character and writes
+        // its item. A text that needs more takes the way below, and so does one that does not
+        // fit one piece, as only a line written at once can be given up.
+        if (!cut && raw.size() <= kPiece && encoding == m_options.encoding &&
+            !(m_options.escapes && raw.find('\\') != std::string_view::npos) &&
+            m_options.format != LcdFormat::kRetlw && m_options.format != LcdFormat::kCString &&
+            PutLine(raw, encoding, m_items, m_options.nul, raw,
+                    m_options.maxLength.value_or(std::string_view::npos))) {
+            return;
+        }
         const auto error = (encoding == Encoding::kUtf8 ? m_utf8 : m_cp1251).Decode(raw, m_text);
         // A text refused further on gets no warning of its own.
         m_refused = error.has_value() || cut;
         m_escaped = m_options.escapes && m_text.find('\\') != std::string_view::npos;
-        const bool c = IsCFormat(m_options.format);
-        // A text in which every character has the code known for it, which is nearly every
-        // text, has nothing to report, and its line is written straight from its bytes in
-        // one pass. Only a line written at once can be given up at a character that needs
-        // more, which then takes the way below.
-        if (!error && !cut && !m_escaped && m_text.size() <= kPiece &&
-            !(m_options.maxLength && m_text.size() > *m_options.maxLength) &&
-            m_options.format != LcdFormat::kRetlw && m_options.format != LcdFormat::kCString) {
-            std::string_view comment = raw;
-            if (encoding != m_options.encoding) {
-                BuildComment(m_text, c);
-                comment = m_comment;
-            }
-            if (PutLine(m_text, m_items, m_options.nul, comment)) return;
-        }
         const unsigned char seen = m_escaped ? Unescape(place) : Map(place);
         // Every problem before the undecodable character has been reported by now.
         if (error) Refuse(place, error->column, error->reason);
@@ -126,12 +123,13 @@ public:
             PutRetlw();
             return;
         }
+        const bool c = IsCFormat(m_options.format);
         std::string_view comment = raw;
         if (encoding != m_options.encoding || seen != 0) {
             BuildComment(m_text, c);
             comment = m_comment;
         }
-        PutLine(m_codes, kItems, m_options.nul, comment);
+        PutLine(m_codes, Encoding::kCp1251, kItems, m_options.nul, comment);
     }
 
     // After the last text: with CGRAM, the load table and then the lines held back.
@@ -336,20 +334,24 @@ private:
         }
     }
 
-    // One line of the table in the chosen format, for codes other than retlw's, each byte of
-    // `codes` written as its item; false, with nothing written, at a byte whose item is
-    // unknown (which cstring's bytes never are).
-    bool PutLine(std::string_view codes, const Items& items, bool nul, std::string_view comment) {
+    // One line of the table in the chosen format, for codes other than retlw's, each
+    // character of `codes` written as its item. `codes` is UTF-8 text or has one byte a
+    // character (codes, or Windows-1251 text). False, with nothing written, at a character
+    // whose item is unknown or that takes the general decoder, or at more than `most`
+    // characters; cstring and codes of one byte never give up.
+    bool PutLine(std::string_view codes, Encoding encoding, const Items& items, bool nul,
+                 std::string_view comment, std::size_t most = std::string_view::npos) {
+        const bool utf8 = encoding == Encoding::kUtf8;
         switch (m_options.format) {
             case LcdFormat::kDt:
-                return PutLine("dt ", codes, items, nul, "; ", comment, "\n");
+                return PutLine("dt ", codes, utf8, items, nul, "; ", comment, "\n", most);
             case LcdFormat::kDb:
-                return PutLine("db ", codes, items, nul, "; ", comment, "\n");
+                return PutLine("db ", codes, utf8, items, nul, "; ", comment, "\n", most);
             case LcdFormat::kC:
                 if (!codes.empty() || nul) {
-                    return PutLine("", codes, items, nul, ", /* ", comment, " */\n");
+                    return PutLine("", codes, utf8, items, nul, ", /* ", comment, " */\n", most);
                 }
-                return PutLine("", codes, items, nul, "/* ", comment, " */\n");
+                return PutLine("", codes, utf8, items, nul, "/* ", comment, " */\n", most);
             case LcdFormat::kCString:
                 Emit("\"");
                 PutStringCodes(codes, nul);
@@ -374,8 +376,9 @@ private:
     // text goes in pieces, so that it costs no output line of its size. An unknown item is
     // told apart only in a line that comes in one piece.
     template <std::size_t P, std::size_t S, std::size_t T>
-    bool PutLine(const char (&prefix)[P], std::string_view codes, const Items& items, bool nul,
-                 const char (&suffix)[S], std::string_view comment, const char (&tail)[T]) {
+    bool PutLine(const char (&prefix)[P], std::string_view codes, bool utf8, const Items& items,
+                 bool nul, const char (&suffix)[S], std::string_view comment, const char (&tail)[T],
+                 std::size_t most) {
         const bool whole = codes.size() <= kPiece && comment.size() <= kPiece;
         const std::size_t end = whole ? comment.size() + T : 0;
         std::size_t start = 0;
@@ -384,29 +387,38 @@ private:
             const bool last = start + piece.size() == codes.size();
             char* const begin = Reserve(P + 6 * (piece.size() + 1) + S + end);
             char* p = begin;
-            std::size_t i = 0;
+            const char* at = piece.data();
+            const char* const stop = at + piece.size();
+            // The Windows-1251 byte of the next character, or -1.
+            const auto next = [&]() -> int {
+                return utf8 ? DecodeCommonCharacter(at, stop) : static_cast<unsigned char>(*at++);
+            };
+            std::size_t count = 0;
             char unknown = 0;
             if (start == 0) {
                 p = Put(p, prefix);
                 // The first item has no ", " before it.
-                if (!piece.empty()) {
-                    const Item& item = items[static_cast<unsigned char>(piece[0])];
+                if (at < stop) {
+                    const int b = next();
+                    const Item& item = items[static_cast<unsigned char>(b)];
                     std::memcpy(p, item.data() + 2, 4);
-                    unknown = item[7];
+                    unknown = static_cast<char>(item[7] | (b < 0));
                     p += 4;
-                    i = 1;
+                    count = 1;
                 } else if (nul) {
                     p = Put(p, "0x00");
                     nul = false;
                 }
             }
-            for (; i < piece.size(); ++i) {
-                const Item& item = items[static_cast<unsigned char>(piece[i])];
+            while (at < stop && unknown == 0) {
+                const int b = next();
+                const Item& item = items[static_cast<unsigned char>(b)];
                 std::memcpy(p, item.data(), 8);
-                unknown |= item[7];
+                unknown = static_cast<char>(item[7] | (b < 0));
                 p += 6;
+                ++count;
             }
-            if (unknown != 0) {
+            if (unknown != 0 || count > most) {
                 Commit(0);  // gives back the room that was taken
                 return false;
             }
@@ -475,7 +487,7 @@ private:
                      IsCFormat(m_options.format));
         if (m_options.format != LcdFormat::kRetlw) {
             PutLine(std::string_view(reinterpret_cast<const char*>(glyph.data()), glyph.size()),
-                    kItems, false, m_comment);
+                    Encoding::kCp1251, kItems, false, m_comment);
             return;
         }
         Emit("; ");
