@@ -338,7 +338,7 @@ private:
     // character of `codes` written as its item. `codes` is UTF-8 text or has one byte a
     // character (codes, or Windows-1251 text). False, with nothing written, at a character
     // whose item is unknown or that takes the general decoder, or at more than `most`
-    // characters; cstring and codes of one byte never give up.
+    // characters. Codes written through kItems, and cstring, never give up.
     bool PutLine(std::string_view codes, Encoding encoding, const Items& items, bool nul,
                  std::string_view comment, std::size_t most = std::string_view::npos) {
         const bool utf8 = encoding == Encoding::kUtf8;
