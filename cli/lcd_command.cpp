@@ -38,10 +38,16 @@ constexpr std::array<unsigned char, 256> kFlags = [] {
     return flags;
 }();
 
-// ", 0xNN" for each code, padded to eight bytes: an item is copied as one word and the next
-// overwrites the padding, which measurably shortens lcd's time on long tables.
-constexpr std::array<std::array<char, 8>, 256> kItems = [] {
-    std::array<std::array<char, 8>, 256> items{};
+// ", 0xNN" for a code, padded to eight bytes: an item is copied as one word and the next
+// overwrites the padding. The last byte of the padding is kUnknown in the item of a
+// character whose code is not known yet.
+using Item = std::array<char, 8>;
+using Items = std::array<Item, 256>;
+constexpr char kUnknown = 1;
+
+// The item of each code.
+constexpr Items kItems = [] {
+    Items items{};
     for (unsigned b = 0; b < 256; ++b) {
         items[b] = {',', ' ', '0', 'x', kHex[b >> 4], kHex[b & 0xF], 0, 0};
     }
@@ -79,12 +85,31 @@ public:
             for (unsigned char& f : m_flags) f &= static_cast<unsigned char>(~kCommentEdge);
         }
         const lcd::RomTable& rom = lcd::RomCodes(options.rom);
-        for (unsigned b = 0; b < 256; ++b) m_code[b] = m_flags[b] != 0 ? lcd::kNoCode : rom[b];
+        for (unsigned b = 0; b < 256; ++b) {
+            m_code[b] = m_flags[b] != 0 ? lcd::kNoCode : rom[b];
+            if (m_code[b] >= 0) {
+                m_items[b] = kItems[static_cast<unsigned char>(m_code[b])];
+            } else {
+                m_items[b][7] = kUnknown;
+            }
+        }
     }
 
     // `raw` is the text as read, in `encoding`; `cut` says that it is only the start of a
     // longer line.
     void Put(std::string_view raw, Encoding encoding, bool cut, Place place) {
+        // Nearly every text is made of characters whose codes are known and of which nothing
+        // is to be reported, and its comment is the text as read: its line is written
+        // straight from the bytes as read, in one pass that decodes each character and writes
+        // its item. A text that needs more takes the way below, and so does one that does not
+        // fit one piece, as only a line written at once can be given up.
+        if (!cut && raw.size() <= kPiece && encoding == m_options.encoding &&
+            !(m_options.escapes && raw.find('\\') != std::string_view::npos) &&
+            m_options.format != LcdFormat::kRetlw && m_options.format != LcdFormat::kCString &&
+            PutLine(raw, encoding, m_items, m_options.nul, raw,
+                    m_options.maxLength.value_or(std::string_view::npos))) {
+            return;
+        }
         const auto error = (encoding == Encoding::kUtf8 ? m_utf8 : m_cp1251).Decode(raw, m_text);
         // A text refused further on gets no warning of its own.
         m_refused = error.has_value() || cut;
@@ -104,7 +129,7 @@ public:
             BuildComment(m_text, c);
             comment = m_comment;
         }
-        PutLine(m_codes, m_options.nul, comment);
+        PutLine(m_codes, Encoding::kCp1251, kItems, m_options.nul, comment);
     }
 
     // After the last text: with CGRAM, the load table and then the lines held back.
@@ -155,7 +180,10 @@ private:
         if ((m_flags[b] & kLineBreak) != 0) LineBreak(place, i, b);
         const std::int16_t code = m_map.Code(b);
         if (code >= 0) {
-            if (m_flags[b] == 0) m_code[b] = code;
+            if (m_flags[b] == 0) {
+                m_code[b] = code;
+                m_items[b] = kItems[static_cast<unsigned char>(code)];
+            }
             return static_cast<unsigned char>(code);
         }
         Missing& missing = m_missing;
@@ -306,32 +334,35 @@ private:
         }
     }
 
-    // One line of the table in the chosen format, for codes other than retlw's.
-    void PutLine(std::string_view codes, bool nul, std::string_view comment) {
+    // One line of the table in the chosen format, for codes other than retlw's, each
+    // character of `codes` written as its item. `codes` is UTF-8 text or has one byte a
+    // character (codes, or Windows-1251 text). False, with nothing written, at a character
+    // whose item is unknown or that takes the general decoder, or at more than `most`
+    // characters. Codes written through kItems, and cstring, never give up.
+    bool PutLine(std::string_view codes, Encoding encoding, const Items& items, bool nul,
+                 std::string_view comment, std::size_t most = std::string_view::npos) {
+        const bool utf8 = encoding == Encoding::kUtf8;
         switch (m_options.format) {
             case LcdFormat::kDt:
-                PutLine("dt ", codes, nul, "; ", comment, "\n");
-                break;
+                return PutLine("dt ", codes, utf8, items, nul, "; ", comment, "\n", most);
             case LcdFormat::kDb:
-                PutLine("db ", codes, nul, "; ", comment, "\n");
-                break;
+                return PutLine("db ", codes, utf8, items, nul, "; ", comment, "\n", most);
             case LcdFormat::kC:
                 if (!codes.empty() || nul) {
-                    PutLine("", codes, nul, ", /* ", comment, " */\n");
-                } else {
-                    PutLine("", codes, nul, "/* ", comment, " */\n");
+                    return PutLine("", codes, utf8, items, nul, ", /* ", comment, " */\n", most);
                 }
-                break;
+                return PutLine("", codes, utf8, items, nul, "/* ", comment, " */\n", most);
             case LcdFormat::kCString:
                 Emit("\"");
                 PutStringCodes(codes, nul);
                 Emit("\" /* ");
                 Emit(comment);
                 Emit(" */\n");
-                break;
+                return true;
             case LcdFormat::kRetlw:
                 break;
         }
+        return true;
     }
 
     template <std::size_t N>
@@ -342,10 +373,12 @@ private:
 
     // `prefix`, the items "0xA8, 0x70" (with the terminator when asked), `suffix`, the comment
     // and `tail`. The parts of known size are copied where the compiler sees it; a very long
-    // text goes in pieces, so that it costs no output line of its size.
+    // text goes in pieces, so that it costs no output line of its size. An unknown item is
+    // told apart only in a line that comes in one piece.
     template <std::size_t P, std::size_t S, std::size_t T>
-    void PutLine(const char (&prefix)[P], std::string_view codes, bool nul, const char (&suffix)[S],
-                 std::string_view comment, const char (&tail)[T]) {
+    bool PutLine(const char (&prefix)[P], std::string_view codes, bool utf8, const Items& items,
+                 bool nul, const char (&suffix)[S], std::string_view comment, const char (&tail)[T],
+                 std::size_t most) {
         const bool whole = codes.size() <= kPiece && comment.size() <= kPiece;
         const std::size_t end = whole ? comment.size() + T : 0;
         std::size_t start = 0;
@@ -354,22 +387,40 @@ private:
             const bool last = start + piece.size() == codes.size();
             char* const begin = Reserve(P + 6 * (piece.size() + 1) + S + end);
             char* p = begin;
-            std::size_t i = 0;
+            const char* at = piece.data();
+            const char* const stop = at + piece.size();
+            // The Windows-1251 byte of the next character, or -1.
+            const auto next = [&]() -> int {
+                return utf8 ? DecodeCommonCharacter(at, stop) : static_cast<unsigned char>(*at++);
+            };
+            std::size_t count = 0;
+            char unknown = 0;
             if (start == 0) {
                 p = Put(p, prefix);
                 // The first item has no ", " before it.
-                if (!piece.empty()) {
-                    std::memcpy(p, kItems[static_cast<unsigned char>(piece[0])].data() + 2, 4);
+                if (at < stop) {
+                    const int b = next();
+                    const Item& item = items[static_cast<unsigned char>(b)];
+                    std::memcpy(p, item.data() + 2, 4);
+                    unknown = static_cast<char>(item[7] | (b < 0));
                     p += 4;
-                    i = 1;
+                    count = 1;
                 } else if (nul) {
                     p = Put(p, "0x00");
                     nul = false;
                 }
             }
-            for (; i < piece.size(); ++i) {
-                std::memcpy(p, kItems[static_cast<unsigned char>(piece[i])].data(), 8);
+            while (at < stop && unknown == 0) {
+                const int b = next();
+                const Item& item = items[static_cast<unsigned char>(b)];
+                std::memcpy(p, item.data(), 8);
+                unknown = static_cast<char>(item[7] | (b < 0));
                 p += 6;
+                ++count;
+            }
+            if (unknown != 0 || count > most) {
+                Commit(0);  // gives back the room that was taken
+                return false;
             }
             if (last) {
                 if (nul) p = Put(p, ", 0x00");
@@ -386,6 +437,7 @@ private:
             Emit(comment);
             Emit(tail);
         }
+        return true;
     }
 
     // "\xA8\x70": every code escaped, so no byte of the literal depends on the compiler's
@@ -435,7 +487,7 @@ private:
                      IsCFormat(m_options.format));
         if (m_options.format != LcdFormat::kRetlw) {
             PutLine(std::string_view(reinterpret_cast<const char*>(glyph.data()), glyph.size()),
-                    false, m_comment);
+                    Encoding::kCp1251, kItems, false, m_comment);
             return;
         }
         Emit("; ");
@@ -501,6 +553,7 @@ private:
     std::string_view m_text;  // the text being put, in Windows-1251
     bool m_escaped = false;   // m_text holds escapes, and m_starts where its characters start
     std::string m_codes;
+    Items m_items{};  // of each character, as far as m_code knows its code
     std::vector<std::size_t> m_starts;
     std::string m_comment;
     bool m_refused = false;

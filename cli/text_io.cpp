@@ -7,7 +7,6 @@
 
 #include "cli/message.h"
 #include "codepage/cp1251.h"
-#include "codepage/text_bytes.h"
 
 namespace cli {
 
@@ -47,10 +46,6 @@ struct Utf8Table {
     // first 64K characters) their number, so a character is written with one copy and no
     // branch.
     std::array<std::array<char, 4>, 256> bytes{};
-    // The Windows-1251 byte of each two-byte sequence (lead 0xC2..0xDF, then the low six bits
-    // of the second byte), or -1 for a character the code page lacks. Cyrillic text is made
-    // of these, so they skip the general decoder.
-    std::array<std::int16_t, 30 * 64> twoByte{};
 };
 
 // Built once, before main: the per-byte conversions are on the path of every line, where even
@@ -62,11 +57,6 @@ const Utf8Table kTables = [] {
         AppendUtf8(codepage::Cp1251ToUnicode(static_cast<unsigned char>(b)), s);
         std::memcpy(t.bytes[b].data(), s.data(), s.size());
         t.bytes[b][3] = static_cast<char>(s.size());
-    }
-    for (unsigned k = 0; k < t.twoByte.size(); ++k) {
-        const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
-        const auto b = codepage::UnicodeToCp1251(c);
-        t.twoByte[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
     }
     return t;
 }();
@@ -138,8 +128,17 @@ std::string CodePointName(char32_t c) {
     return "U+" + Hex(c, c > 0xFFFF ? 6 : 4);
 }
 
+const std::array<std::int16_t, 30 * 64> kTwoByteCp1251 = [] {
+    std::array<std::int16_t, 30 * 64> table{};
+    for (unsigned k = 0; k < table.size(); ++k) {
+        const char32_t c = (((k / 64) + 0xC2) & 0x1F) << 6 | (k % 64);
+        const auto b = codepage::UnicodeToCp1251(c);
+        table[k] = b ? static_cast<std::int16_t>(*b) : std::int16_t{-1};
+    }
+    return table;
+}();
+
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size) {
-    const Utf8Table& tables = Tables();
     char* const start = out;
     char* dest = start;
     const char* const src = utf8.data();
@@ -171,16 +170,11 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::siz
             lead = static_cast<unsigned char>(src[i]);
         }
         if (i >= n || lead < 0x80) continue;
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n) {
-            const auto next = static_cast<unsigned char>(src[i + 1]);
-            if ((next & 0xC0) == 0x80) {
-                const std::int16_t b = tables.twoByte[(lead - 0xC2) * 64u + (next & 0x3Fu)];
-                if (b >= 0) {
-                    *dest++ = static_cast<char>(b);
-                    i += 2;
-                    continue;
-                }
-            }
+        const char* at = src + i;
+        if (const int b = DecodeCommonCharacter(at, src + n); b >= 0) {
+            *dest++ = static_cast<char>(b);
+            i = static_cast<std::size_t>(at - src);
+            continue;
         }
         // One character per byte of output, so the column is the output's length so far.
         unsigned char b = 0;
@@ -341,6 +335,7 @@ bool LineReader::Fill() {
     m_pos = 0;
     m_end = platform::ReadSome(m_handle, m_buffer.get(), m_bufferSize, m_name);
     if (m_end == 0) m_eof = true;
+    m_ends = codepage::LineEnds(m_buffer.get(), m_buffer.get() + m_end);
     return m_end > 0;
 }
 
@@ -370,8 +365,7 @@ bool LineReader::Next(std::string_view& line, std::size_t asked, bool& cut) {
             }
         }
         started = true;
-        const std::size_t stop = static_cast<std::size_t>(
-            codepage::FindLineEnd(buffer + m_pos, buffer + m_end) - buffer);
+        const std::size_t stop = static_cast<std::size_t>(m_ends.Next(buffer + m_pos) - buffer);
         const std::size_t length = stop - m_pos;
         const std::size_t room = limit - m_long.size();  // limit >= m_long.size() here
         if (length > room) {

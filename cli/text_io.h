@@ -5,7 +5,9 @@
 // fixed buffers, so a long font table costs no more memory than its longest line, and a line
 // that fits the read buffer is never copied before it is decoded.
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "cli/errors.h"
 #include "cli/platform.h"
+#include "codepage/text_bytes.h"
 
 namespace cli {
 
@@ -46,6 +49,27 @@ std::optional<TextError> Utf8ToCp1251(std::string_view utf8, std::string& out);
 // Utf8ToCp1251 into `out`, which has room for utf8.size() bytes; `size` receives the number
 // of bytes written.
 std::optional<TextError> Utf8ToCp1251(std::string_view utf8, char* out, std::size_t& size);
+
+// The Windows-1251 byte of each two-byte UTF-8 sequence (lead 0xC2..0xDF, then the low six
+// bits of the second byte), or -1 for a character the code page lacks. Built before main.
+extern const std::array<std::int16_t, 30 * 64> kTwoByteCp1251;
+
+// The Windows-1251 byte of the UTF-8 character at `p` when it is ASCII or a two-byte sequence
+// of a character the code page holds, which is what Russian and English texts are made of,
+// with `p` moved past it; else -1, with `p` unmoved, for Utf8ToCp1251 to tell apart.
+inline int DecodeCommonCharacter(const char*& p, const char* end) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+        ++p;
+        return lead;
+    }
+    if (lead < 0xC2 || lead > 0xDF || end - p < 2) return -1;
+    const auto next = static_cast<unsigned char>(p[1]);
+    if ((next & 0xC0) != 0x80) return -1;
+    const int b = kTwoByteCp1251[(lead - 0xC2) * 64u + (next & 0x3Fu)];
+    if (b >= 0) p += 2;
+    return b;
+}
 
 // Utf8ToCp1251, or a plain copy for text that is Windows-1251 already (every byte is a
 // character of it).
@@ -212,6 +236,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_eof = false;
+    codepage::LineEnds m_ends;  // of the bytes in the buffer
     // The last line ended in CR: an LF right after it belongs to the same line end.
     bool m_afterCr = false;
     std::string m_long;  // a line that crosses the end of the buffer

@@ -387,6 +387,11 @@ const DecodeErrorCase kDecodeErrorCases[] = {
     {"ByteNeverInUtf8", "ab\xFF", "ab", 3, "not UTF-8 (byte 0xFF)"},
     {"CutShortAtTheEnd", "\xD0\x9F\xD1", "\xCF", 2, "not UTF-8 (sequence cut short)"},
     {"LeadWithoutContinuation", "\xD0\x9F\xD1 x", "\xCF", 2, "not UTF-8 (byte 0xD1)"},
+    // A digit after the lead would make U+00B0 were its top bits not looked at.
+    {"LeadBeforeADigit",
+     "\xC2\xA0\xC2"
+     "0",
+     "\xA0", 2, "not UTF-8 (byte 0xC2)"},
     {"AfterARunOfLetters",
      "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\xD0\xB0\xD0\xB1\xD0\xB2\xD0",
      "\xCF\xF0\xE8\xE2\xE5\xF2\xE0\xE1\xE2", 10, "not UTF-8 (sequence cut short)"},

@@ -196,6 +196,14 @@ CASES = [
         status=1,
     ),
     Case(
+        "lcd_utf8_lead_before_a_letter",
+        ["lcd"],
+        stdin=b"ok\nab\xd0x\n",
+        stdout=b"dt 0x6F, 0x6B; ok\n",
+        stderr=["^<stdin>:2:3: not UTF-8 (byte 0xD0)"],
+        status=1,
+    ),
+    Case(
         "lcd_character_outside_cp1251",
         ["lcd"],
         stdin=u("Привет ✓\n"),

@@ -98,6 +98,9 @@ CASES = [
          warnings=1),
     Case("a02_backslash_and_tilde_are_there", ["lcd", "--rom", "a02", "--", "\\~°"],
          stdout=u("dt 0x5C, 0x7E, 0xB0; \\~°\n")),
+    # Where the backslash has a code of its own, an escape is still read as one.
+    Case("a02_escapes_with_a_backslash_of_its_own", ["lcd", "--rom", "a02", "--escapes"],
+         stdin=b"a\\x41\\\\\n", stdout=u("dt 0x61, 0x41, 0x5C; a\\x41\\\\\n")),
     Case("a00_degree_is_0xdf", ["lcd", "--rom", "a00", "25°C"],
          stdout=u("dt 0x32, 0x35, 0xDF, 0x43; 25°C\n")),
     Case("rom_upper_case_taken", ["lcd", "--rom", "A02", "Ю"], stdout=u("dt 0xAC; Ю\n")),
