@@ -31,8 +31,8 @@ import tempfile
 import termios
 
 
-from harness import (END_OF_INPUT_KEYS, WINE, Case, case_problems, clean_env, program, run_case,
-                     typed_at_a_terminal)
+from harness import (END_OF_INPUT_KEYS, WINE, Case, captured, case_problems, clean_env, program,
+                     run_case, typed_at_a_terminal)
 
 # What a user types at a terminal: on Linux the terminal turns Enter into LF, and one Ctrl-D
 # at the start of a line ends the input. Wine's console, on a raw terminal, reads the keys
@@ -1191,8 +1191,8 @@ def run_long_line(cli, source, target):
         resource.setrlimit(resource.RLIMIT_DATA, (DATA_LIMIT, DATA_LIMIT))
 
     with open(source, "rb") as fin:
-        done = subprocess.run(program(cli) + ["lcd", "--max", "16"], stdin=fin,
-                              capture_output=True, env=clean_env(),
+        done = captured(program(cli) + ["lcd", "--max", "16"], stdin=fin,
+                              env=clean_env(),
                               preexec_fn=None if WINE else limit, timeout=120)
         position = os.lseek(fin.fileno(), 0, os.SEEK_CUR)
     problems = []

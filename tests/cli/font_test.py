@@ -22,8 +22,8 @@ import subprocess
 import sys
 import tempfile
 
-from harness import (WINE, Case, case_problems, clean_env, exit_status, program, read, report,
-                     run_case, write)
+from harness import (WINE, Case, captured, case_problems, clean_env, exit_status, program, read,
+                     report, run_case, write)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 README = os.path.join(HERE, "..", "..", "README.md")
@@ -31,8 +31,7 @@ DEGREE = "\u00b0"
 
 
 def run(cli, args, stdin=b""):
-    done = subprocess.run(program(cli) + ["font"] + args, input=stdin, capture_output=True,
-                          env=clean_env(), timeout=60)
+    done = captured(program(cli) + ["font"] + args, input=stdin, env=clean_env(), timeout=60)
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
@@ -291,9 +290,8 @@ PIPE_ORDERS = [
 
 def pipe(cli, first, second):
     """`first | second`, each a list of arguments of the program; status, output, stderr."""
-    a = subprocess.run(program(cli) + first, capture_output=True, env=clean_env(), timeout=60)
-    b = subprocess.run(program(cli) + second, input=a.stdout, capture_output=True,
-                       env=clean_env(), timeout=60)
+    a = captured(program(cli) + first, env=clean_env(), timeout=60)
+    b = captured(program(cli) + second, input=a.stdout, env=clean_env(), timeout=60)
     status = a.returncode or b.returncode
     return status, b.stdout, (a.stderr + b.stderr).decode("utf-8", "replace")
 
@@ -309,8 +307,8 @@ def run_pipes(cli):
             status, got, stderr = pipe(cli, head + ["--format", "lines"],
                                        ["reorder", "--to", new_order])
             _, expected, _ = pipe(cli, want + ["--format", "lines"], ["reorder", "--to", new_order])
-            direct = subprocess.run(program(cli) + want + ["--format", "lines"],
-                                    capture_output=True, env=clean_env()).stdout
+            direct = captured(program(cli) + want + ["--format", "lines"],
+                                    env=clean_env()).stdout
             if expected != direct.split(b"\n", 1)[1]:
                 problems.append(f"{target}: reorder does not pass font's own lines through")
             if status != 0 or stderr or got != direct.split(b"\n", 1)[1]:
@@ -323,8 +321,8 @@ def run_pipes(cli):
                 status, got, stderr = pipe(
                     cli, head + ["--format", fmt] + extra,
                     ["remap", "--lang", lang, "--from", source, "--to", target] + hex_option)
-                direct = subprocess.run(program(cli) + want + ["--format", fmt] + extra,
-                                        capture_output=True, env=clean_env()).stdout
+                direct = captured(program(cli) + want + ["--format", fmt] + extra,
+                                        env=clean_env()).stdout
                 if status != 0 or stderr or got != direct:
                     problems.append(f"{fmt} {extra} {source} -> {target} {invert}: status "
                                     f"{status}, stderr {stderr!r}\n    got      {got!r}\n"

@@ -21,7 +21,8 @@ import subprocess
 import sys
 import tempfile
 
-from harness import Case, case_problems, clean_env, exit_status, program, report, run_case
+from harness import (Case, captured, case_problems, clean_env, exit_status, program, report,
+                     run_case)
 
 
 def u(text):
@@ -221,8 +222,8 @@ def run_cases(cli):
         report(case.name, problems)
 
     for name, options, expected in PREVIEW_CASES:
-        done = subprocess.run(program(cli) + ["lcd", "--cgram"] + options + ["Ї"],
-                              capture_output=True, env=clean_env(), timeout=30)
+        done = captured(program(cli) + ["lcd", "--cgram"] + options + ["Ї"],
+                              env=clean_env(), timeout=30)
         problems = []
         if done.returncode != 0 or done.stdout != u(dt_glyph(0, "Ї", YI) + "dt 0x00; Ї\n"):
             problems.append(f"exit status {done.returncode}, stdout {done.stdout!r}")
