@@ -22,10 +22,6 @@ namespace {
 constexpr int kExitBadInput = 1;
 constexpr int kExitBadUsage = 2;
 
-void Say(const std::string& message) {
-    std::fprintf(stderr, "dispcode-cli: %s\n", Printable(message).c_str());
-}
-
 const std::map<std::string, font::Format> kFormats = {
     {"c", font::Format::kC},   {"arduino", font::Format::kArduino}, {"retlw", font::Format::kRetlw},
     {"dt", font::Format::kDt}, {"db", font::Format::kDb},           {"lines", font::Format::kLines},

@@ -1,5 +1,7 @@
 #include "cli/message.h"
 
+#include <cstdio>
+
 #include "codepage/text_bytes.h"
 
 namespace cli {
@@ -50,6 +52,10 @@ std::string Located(std::string_view file, std::uint64_t line, std::uint64_t col
     if (line > 0) out += ":" + std::to_string(line);
     if (line > 0 && column > 0) out += ":" + std::to_string(column);
     return out + ": ";
+}
+
+void Say(const std::string& message) {
+    std::fprintf(stderr, "dispcode-cli: %s\n", Printable(message).c_str());
 }
 
 }  // namespace cli

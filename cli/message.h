@@ -15,6 +15,9 @@ namespace cli {
 // for the start of an escape sequence, as they take ESC [.
 std::string Printable(std::string_view text);
 
+// "dispcode-cli: MESSAGE" on standard error, the message made printable as a whole.
+void Say(const std::string& message);
+
 // The name of standard input in a located message.
 constexpr std::string_view kStandardInputName = "<stdin>";
 

@@ -23,10 +23,6 @@ constexpr int kExitFailure = 1;
 constexpr int kExitTrouble = 2;
 constexpr std::size_t kReadSize = 1 << 16;
 
-void Say(const std::string& message) {
-    std::fprintf(stderr, "dispcode-cli: %s\n", Printable(message).c_str());
-}
-
 // Writing standard output failed: nothing after it can be delivered, so the run stops.
 class OutputError : public IoError {
 public:
