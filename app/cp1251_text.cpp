@@ -24,6 +24,19 @@ void ForEachCharacter(QStringView text, Out&& out) {
     }
 }
 
+// The index of the first character that Windows-1251 cannot hold, or the size of `text`.
+// ASCII and the Russian alphabet are tested before the table.
+qsizetype FirstUnheld(QStringView text) {
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = units[i];
+        if (c < 0x80 || static_cast<char16_t>(c - 0x0410) < 0x40) continue;
+        if (!codepage::UnicodeToCp1251(c)) return i;
+    }
+    return n;
+}
+
 }  // namespace
 
 QString FromCp1251(std::string_view bytes) {
@@ -46,25 +59,31 @@ std::string ToCp1251(QStringView text) {
     return bytes;
 }
 
-QString Cp1251Safe(QStringView text) {
+QString Cp1251Safe(const QString& text) {
     int position = 0;
     return Cp1251Safe(text, position);
 }
 
-QString Cp1251SafeLines(QStringView text) {
-    QString lines = text.toString();
+QString Cp1251SafeLines(const QString& text) {
+    if (FirstUnheld(text) == text.size()) return text;
+    QString lines = text;
     lines.replace(QChar::LineSeparator, u'\n').replace(QChar::ParagraphSeparator, u'\n');
     return Cp1251Safe(lines);
 }
 
-QString Cp1251Safe(QStringView text, int& position) {
+QString Cp1251Safe(const QString& text, int& position) {
+    // A paste of a million lines is checked here before the memo takes it; nearly always it
+    // holds nothing to replace and goes on as it came, without a copy.
+    const qsizetype held = FirstUnheld(text);
+    if (held == text.size()) return text;
     QString safe;
     safe.reserve(text.size());
-    qsizetype consumed = 0;
+    safe.append(QStringView(text).first(held));
+    qsizetype consumed = held;
     int newPosition = position;
-    ForEachCharacter(text, [&](std::optional<unsigned char> b, int length) {
+    ForEachCharacter(QStringView(text).sliced(held), [&](std::optional<unsigned char> b, int length) {
         if (b) {
-            safe.append(text.mid(consumed, length));
+            safe.append(QStringView(text).sliced(consumed, length));
         } else {
             safe.append(QChar(kReplacementChar));
             if (length == 2 && consumed < position) --newPosition;
