@@ -337,11 +337,22 @@ void Memo::dropEvent(QDropEvent* event) {
 }
 
 void Memo::insertFromMimeData(const QMimeData* source) {
-    // Paste and drop both arrive here; a plain-text memo takes only the text.
-    if (source == nullptr || !source->hasText()) return;
-    QMimeData safe;
-    safe.setText(Cp1251SafeLines(source->text()));
-    QPlainTextEdit::insertFromMimeData(&safe);
+    // Paste and drop both arrive here; a plain-text memo takes only the text. Qt's own route
+    // builds a document of the whole text and then copies it in, block by block: a pasted list
+    // of a million lines took twice the time and half as much memory again. The text goes in
+    // once here, as one undo step, as Qt's does; an empty text leaves a selection alone, as
+    // Qt's does.
+    if (source == nullptr || !source->hasText() ||
+        (textInteractionFlags() & Qt::TextEditable) == 0) {
+        return;
+    }
+    const QString text = Cp1251SafeLines(source->text());
+    if (text.isEmpty()) return;
+    QTextCursor step = textCursor();
+    step.beginEditBlock();
+    insertPlainText(text);
+    step.endEditBlock();
+    ensureCursorVisible();
 }
 
 SegmentButton::SegmentButton(QWidget* parent) : QToolButton(parent) {

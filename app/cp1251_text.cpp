@@ -81,15 +81,16 @@ QString Cp1251Safe(const QString& text, int& position) {
     safe.append(QStringView(text).first(held));
     qsizetype consumed = held;
     int newPosition = position;
-    ForEachCharacter(QStringView(text).sliced(held), [&](std::optional<unsigned char> b, int length) {
-        if (b) {
-            safe.append(QStringView(text).sliced(consumed, length));
-        } else {
-            safe.append(QChar(kReplacementChar));
-            if (length == 2 && consumed < position) --newPosition;
-        }
-        consumed += length;
-    });
+    ForEachCharacter(QStringView(text).sliced(held),
+                     [&](std::optional<unsigned char> b, int length) {
+                         if (b) {
+                             safe.append(QStringView(text).sliced(consumed, length));
+                         } else {
+                             safe.append(QChar(kReplacementChar));
+                             if (length == 2 && consumed < position) --newPosition;
+                         }
+                         consumed += length;
+                     });
     position = newPosition;
     return safe;
 }

@@ -77,6 +77,8 @@ private slots:
     void undoTakesAPasteBackWhole();
     void undoOfAnAdoption_data();
     void undoOfAnAdoption();
+    void pasteEditsAndUndoesAsQtsOwn_data();
+    void pasteEditsAndUndoesAsQtsOwn();
     void everyEnterStartsANewLine_data();
     void everyEnterStartsANewLine();
     void separatorsBecomeLineBreaks();
@@ -551,6 +553,86 @@ void TForm1Test::undoTakesAPasteBackWhole() {
     pressKey(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(memo1()->toPlainText(), kPrefix + "11100000\n" + kPrefix + "01100000");
     QCOMPARE(edit("Edit1")->text(), kPrefix + "abcdefgp");
+}
+
+void TForm1Test::pasteEditsAndUndoesAsQtsOwn_data() {
+    QTest::addColumn<QStringList>("steps");
+    // "t:" types, "p:" pastes through the clipboard, "caret:" checks Memo1's caret alone; the
+    // rest are keys.
+    const auto steps = [](std::initializer_list<const char*> list) {
+        QStringList out;
+        for (const char* step : list) out.append(QString::fromUtf8(step));
+        return out;
+    };
+    QTest::newRow("after typing, a step of its own")
+        << steps({"t:01", "p:10", "undo", "undo", "redo", "redo"});
+    QTest::newRow("typing after it") << steps({"p:11", "t:0", "t:1", "undo", "undo", "redo"});
+    QTest::newRow("two pastes") << steps({"p:1", "p:0", "undo", "p:1\n", "undo", "undo"});
+    QTest::newRow("CR LF lines inside a line")
+        << steps({"t:0000", "left", "left", "p:11\r\n00\r\n", "undo", "redo", "home"});
+    QTest::newRow("lone CR and a trailing break") << steps({"p:1\r0\r", "back", "undo", "undo"});
+    QTest::newRow("over a selection")
+        << steps({"t:0101", "shift+left", "shift+left", "p:1\n1", "undo", "redo"});
+    QTest::newRow("an empty text over a selection")
+        << steps({"t:0101", "select all", "p:", "t:1", "undo"});
+    QTest::newRow("Cyrillic, and an undo at the top")
+        << steps({"p:Например, 0110\nЁё", "ctrl+home", "p:abc", "undo", "caret:0", "undo"});
+}
+
+// Memo1 takes a paste through its own route; a stock memo, given the same keys, is the
+// reference for what the text, the caret and each undo step must be.
+void TForm1Test::pasteEditsAndUndoesAsQtsOwn() {
+    QFETCH(QStringList, steps);
+    QPlainTextEdit stock;
+    stock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stock));
+    memo1()->setPlainText(QString());
+    for (QPlainTextEdit* memo : {memo1(), &stock}) QVERIFY(!memo->document()->isUndoAvailable());
+
+    const auto run = [](QPlainTextEdit* memo, const QString& step) {
+        if (step.startsWith(u"t:")) {
+            window_test::SendCharacters(memo, step.mid(2));
+        } else if (step.startsWith(u"p:")) {
+            QGuiApplication::clipboard()->setText(step.mid(2));
+            QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            const std::pair<const char*, std::pair<Qt::Key, Qt::KeyboardModifiers>> keys[] = {
+                {"undo", {Qt::Key_Z, Qt::ControlModifier}},
+                {"redo", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
+                {"left", {Qt::Key_Left, Qt::NoModifier}},
+                {"shift+left", {Qt::Key_Left, Qt::ShiftModifier}},
+                {"home", {Qt::Key_Home, Qt::NoModifier}},
+                {"ctrl+home", {Qt::Key_Home, Qt::ControlModifier}},
+                {"back", {Qt::Key_Backspace, Qt::NoModifier}},
+                {"select all", {Qt::Key_A, Qt::ControlModifier}},
+            };
+            const auto* key =
+                std::ranges::find_if(keys, [&](const auto& k) { return step == k.first; });
+            QVERIFY2(key != std::end(keys), qPrintable(step));
+            QTest::keyClick(memo, key->second.first, key->second.second);
+        }
+    };
+    for (const QString& step : steps) {
+        if (step.startsWith(u"caret:")) {
+            QCOMPARE(memo1()->textCursor().position(), step.mid(6).toInt());
+            continue;
+        }
+        run(memo1(), step);
+        run(&stock, step);
+        const QTextCursor ours = memo1()->textCursor();
+        const QTextCursor theirs = stock.textCursor();
+        QCOMPARE(memo1()->toPlainText(), stock.toPlainText());
+        QCOMPARE(memo1()->document()->blockCount(), stock.document()->blockCount());
+        // Qt's own route can leave the caret of an undone paste a line further on than where
+        // the paste began; Memo1 leaves it where the paste began ("caret:" above).
+        if (step != u"undo" && step != u"redo") {
+            QCOMPARE(std::pair(ours.anchor(), ours.position()),
+                     std::pair(theirs.anchor(), theirs.position()));
+        }
+        // Qt counts the records under a step, which differ; what each step does is compared.
+        QCOMPARE(memo1()->document()->isUndoAvailable(), stock.document()->isUndoAvailable());
+        QCOMPARE(memo1()->document()->isRedoAvailable(), stock.document()->isRedoAvailable());
+    }
 }
 
 // Whatever edit completes an order line at the top, Ctrl+Z takes it back with the adoption and
