@@ -318,10 +318,15 @@ public:
                 samples.push_back({now, CpuMs()});
                 while (samples.size() > 2 && now - samples[1].at >= quiet) samples.pop_front();
                 // Busy: more than half a core since the last sample. A handler or a layout
-                // takes all of it; its work may have ended just after that sample.
+                // takes all of it; its work ended no earlier than the CPU it used in the span
+                // after the span's start (the span's start alone left out up to a sample's
+                // worth of work when the machine kept this program from sampling often).
                 const double span = Ms(now - previous.at);
-                if (useCpu && samples.back().cpuMs - previous.cpuMs > 0.5 * span) {
-                    lastBusy = previous.at;
+                const double used = samples.back().cpuMs - previous.cpuMs;
+                if (useCpu && used > 0.5 * span) {
+                    lastBusy = previous.at + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double, std::milli>(
+                                                     std::min(used, span)));
                 }
             }
             if (!started && now - start > milliseconds(100)) started = true;  // no change came
