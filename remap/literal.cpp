@@ -18,6 +18,15 @@ constexpr std::array<std::uint8_t, 256> kDigitValues = [] {
     return t;
 }();
 
+// Each byte's eight binary digits, most significant first.
+constexpr std::array<std::array<char, 8>, 256> kBinaryDigits = [] {
+    std::array<std::array<char, 8>, 256> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+        for (unsigned k = 0; k < 8; ++k) t[v][k] = (v >> (7 - k) & 1u) != 0 ? '1' : '0';
+    }
+    return t;
+}();
+
 int DigitValue(char c) {
     return kDigitValues[static_cast<unsigned char>(c)];
 }
@@ -207,10 +216,11 @@ void FormatDigits(const Literal& literal, std::uint8_t value, std::size_t width,
             std::size_t n = literal.digits.size();
             if (n < 8 && value >> n != 0) n = value >> width == 0 ? width : 8;
             counted = n;
-            if (n > 8) zeros = n - 8;
-            for (std::size_t k = std::min<std::size_t>(n, 8); k-- > 0;)
-                put((value >> k & 1u) ? '1' : '0');
-            break;
+            // Nearly every literal of a font table is one of these: its eight digits are
+            // copied whole.
+            const std::size_t shown = std::min<std::size_t>(n, 8);
+            text.assign(n - shown, '0').append(kBinaryDigits[value].data() + 8 - shown, shown);
+            return;
         }
         case Base::kHex: {
             std::size_t n = literal.CountedDigits().size();
