@@ -67,7 +67,11 @@ inline int DecodeCommonCharacter(const char*& p, const char* end) {
     const auto next = static_cast<unsigned char>(p[1]);
     if ((next & 0xC0) != 0x80) return -1;
     const int b = kTwoByteCp1251[(lead - 0xC2) * 64u + (next & 0x3Fu)];
-    if (b >= 0) p += 2;
+    // A branch, not a conditional move: the next character's address must not wait for this
+    // table lookup, or a line is decoded one lookup after the other.
+    if (b < 0) [[unlikely]]
+        return -1;
+    p += 2;
     return b;
 }
 
