@@ -324,9 +324,9 @@ public:
                 const double span = Ms(now - previous.at);
                 const double used = samples.back().cpuMs - previous.cpuMs;
                 if (useCpu && used > 0.5 * span) {
-                    lastBusy = previous.at + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double, std::milli>(
-                                                     std::min(used, span)));
+                    lastBusy = previous.at +
+                               std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double, std::milli>(std::min(used, span)));
                 }
             }
             if (!started && now - start > milliseconds(100)) started = true;  // no change came
