@@ -2,7 +2,8 @@
 # Tests the benchmarks' harness against a window that paints late on purpose
 # (bench/late_window). Its first paint leaves a one-pixel strip at once, sleeps, and only then
 # paints the whole window: the time to the first full frame that the start-up probe reports
-# must hold the sleep, under openbox and on a bare X server alike. A paste into it leaves a
+# must hold the sleep, under openbox and on a bare X server alike, also when the probe came to
+# watch the window only once it was on the screen (made so on purpose). A paste into it leaves a
 # strip at once, then works in short pieces between which it answers again, and only then
 # paints the whole window: the time xdrive reports for the paste must hold the work.
 #
@@ -30,11 +31,12 @@ in_session() {
 # check_json WHERE JSON PYTHON: runs the checks in PYTHON on the object r read from JSON; each
 # fault it appends to `faults` fails the case.
 check_json() {
-    python3 - "$1" "$2" "$delay" "$work" "$3" <<'PY'
+    python3 - "$1" "$2" "$delay" "$work" "$3" "${late_on_purpose:-0}" <<'PY'
 import json
 import sys
 
 where, r, delay, work = sys.argv[1], json.loads(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+late_on_purpose = int(sys.argv[6])
 faults = []
 exec(sys.argv[5])
 for fault in faults:
@@ -43,9 +45,11 @@ sys.exit(1 if faults else 0)
 PY
 }
 
+# startup WHERE [LATE]: LATE starts made late on purpose come first, and must be made again.
 startup() {
-    local where=$1 result
-    result=$(in_session "$probe" "$late" --delay "$delay") || x11_fail "$where: the probe failed"
+    local where=$1 late_on_purpose=${2:-0} result
+    result=$(in_session "$probe" --late-starts "$late_on_purpose" "$late" --delay "$delay") ||
+        x11_fail "$where: the probe failed"
     x11_log "$where: $result"
     check_json "$where" "$result" '
 # The strip came well before the full frame: otherwise this run does not pose the question at
@@ -53,6 +57,10 @@ startup() {
 # bound, not all of it.
 if not 0 <= r["first_damage_ms"] <= r["paint_ms"] - delay / 2:
     faults.append("the strip did not reach the screen before the sleep")
+# A watch begun on a window already on the screen reports all of it as damaged at once; such a
+# start is made again (a busy machine may add some of its own).
+if r["late_starts"] < late_on_purpose:
+    faults.append(f"{r['late_starts']} starts made again, fewer than the {late_on_purpose} made late")
 paint, mapped = r["paint_ms"], r["map_ms"]
 if paint < mapped + delay:
     faults.append(f"the full frame at {paint} ms leaves out the {delay:.0f} ms sleep after the "
@@ -78,6 +86,8 @@ if cpu < 0.8 * work:
 }
 
 run_case "under openbox, the full frame holds the late paint" startup openbox
+run_case "a start watched too late is made again, and its full frame still holds the late paint" \
+    startup "under openbox, watched late" 1
 run_case "a paste's time holds the work done after the first quiet moment" paste
 kill "$wm_pid"
 wait "$wm_pid" 2>/dev/null || true

@@ -192,14 +192,17 @@ def main():
             continue
 
         def programs(key):
-            return {p: [r[key] for r in runs if r["program"] == p]
+            return {p: [r.get(key, 0) for r in runs if r["program"] == p]
                     for p in ("dispcode", "yardstick", "minimal")}
 
+        # Starts made again because the probe came to watch the window too late.
+        late = programs("late_starts")
+        again = f"{sum(late['dispcode'])} / {sum(late['minimal'])} started again"
         for key, label, goal in [("paint_ms", "first full frame", 1.15),
                                  ("map_ms", "window mapped", 1.3)]:
             v = programs(key)
             ratio_row(f"Start-up to the {label}, {where}: dispcode against the one-label window",
-                      v["dispcode"], v["minimal"], fmt_ms, goal)
+                      v["dispcode"], v["minimal"], fmt_ms, goal, again)
         v = programs("first_damage_ms")
         info_row(f"Start-up to the first damage of any size, {where} (no target: a strip is "
                  "not a frame)", v["dispcode"], v["minimal"], fmt_ms)
